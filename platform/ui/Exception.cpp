@@ -1,0 +1,13 @@
+#include "platform/ui/Exception.h"
+
+Exception::Exception(const QString &Message)
+    : FMessage(Message), FWhat(Message.toUtf8())
+{
+}
+
+QString ExceptionMessage(const std::exception &E)
+{
+    if (auto *Own = dynamic_cast<const Exception *>(&E))
+        return Own->Message();
+    return QString::fromLocal8Bit(E.what());
+}

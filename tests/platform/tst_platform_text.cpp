@@ -1,0 +1,60 @@
+#include "platform/text/DateTime.h"
+#include "platform/text/FloatText.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Exception.h"
+
+#include <QTest>
+
+class TestPlatformText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void generalFormat_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("integer") << 10.0 << "10" << "10";
+        QTest::newRow("decimals") << 1234.56 << "1234.56" << "1234,56";
+        QTest::newRow("negative") << -2.75 << "-2.75" << "-2,75";
+        QTest::newRow("rounded to 15 digits") << 0.1 + 0.2 << "0.3" << "0,3";
+        QTest::newRow("small fixed") << 0.0001 << "0.0001" << "0,0001";
+        QTest::newRow("below 1E-5 goes exponent") << 0.000001 << "1E-6" << "1E-6";
+        QTest::newRow("15 integer digits stay fixed") << 123456789012345.0 << "123456789012345" << "123456789012345";
+        QTest::newRow("16 integer digits go exponent") << 1e20 << "1E20" << "1E20";
+        QTest::newRow("mantissa kept") << 1.5e20 << "1.5E20" << "1,5E20";
+        QTest::newRow("zero") << 0.0 << "0" << "0";
+    }
+    void generalFormat()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        QCOMPARE(FloatToStrGeneral(value, 15, EnglishFormatSettings()), english);
+        QCOMPARE(FloatToStrGeneral(value, 15, FrenchFormatSettings()), french);
+    }
+
+    void dateTimeTexts()
+    {
+        const TFormatSettings Fr = FrenchFormatSettings();
+        const TDateTime Day = EncodeDate(2026, 9, 1);
+        QCOMPARE(Day, 46266.0);
+        QCOMPARE(DateTimeToStr(Day, Fr), QStringLiteral("01/09/2026"));
+        QCOMPARE(DateTimeToStr(Day + 0.5, Fr), QStringLiteral("01/09/2026 12:00:00"));
+        QCOMPARE(FormatDateTime(QStringLiteral("mm-dd-yyyy"), Day, Fr), QStringLiteral("09-01-2026"));
+        QCOMPARE(FormatDateTime(QStringLiteral("hh.nn.ss.zzz"), Day + (3600.0 * 14 + 62.125) / 86400, Fr),
+                 QStringLiteral("14.01.02.125"));
+        QCOMPARE(DateOf(Day + 0.99), QDate(2026, 9, 1));
+    }
+
+    void errorTextGetsFullStopAfterLetters()
+    {
+        QCOMPARE(Application::ErrorText(Exception(QStringLiteral("le fichier x n'existe pas"))),
+                 QStringLiteral("le fichier x n'existe pas."));
+        QCOMPARE(Application::ErrorText(Exception(QStringLiteral("déjà fini."))), QStringLiteral("déjà fini."));
+        QCOMPARE(Application::ErrorText(Exception(QStringLiteral("(voir)"))), QStringLiteral("(voir)"));
+        QCOMPARE(Application::ErrorText(Exception(QString())), QString());
+    }
+};
+
+QTEST_MAIN(TestPlatformText)
+#include "tst_platform_text.moc"
