@@ -1,0 +1,9 @@
+#include "controls/KavControlsInterface.h"
+
+void AppendSQLCondition(QString &SQL, IKavSQLControl &Control)
+{
+    if (SQL.isEmpty())
+        SQL = Control.GetSQLCondition(false);
+    else
+        SQL += Control.GetSQLCondition(true);
+}
