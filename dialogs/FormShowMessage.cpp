@@ -1,0 +1,199 @@
+#include "dialogs/FormShowMessage.h"
+
+#include "platform/ui/Application.h"
+#include "ui_FormShowMessage.h"
+
+#include <QFont>
+#include <QKeyEvent>
+
+namespace {
+
+// Gaps that the anchors keep: label and panel to the right edge (390 - 380),
+// the buttons' tops to the bottom edge (207 - 174).
+constexpr int RightGap = 10;
+constexpr int ButtonBottomGap = 33;
+
+// Messages longer than this go to the panel instead of the label.
+constexpr int LabelCapacity = 300;
+// Beyond this length the form also grows in height.
+constexpr int TallMessage = 400;
+
+const QString ChooseAnAnswer = QStringLiteral("Choisissez une réponse ");
+
+// Carriage returns break the message into lines, alone or before a line feed.
+QString DisplayText(QString Text)
+{
+    Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Text;
+}
+
+int ModalResultOf(const QPushButton *Button)
+{
+    return Button->property("ModalResult").toInt();
+}
+
+} // namespace
+
+TShowMessageForm::TShowMessageForm(QWidget *Owner)
+    : QDialog(Owner), FUi(std::make_unique<Ui::TShowMessageForm>())
+{
+    FUi->setupUi(this);
+    // Fixed border, caption only: no system menu and no close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    QFont Font(QStringLiteral("MS Sans Serif"));
+    Font.setPixelSize(13);
+    setFont(Font);
+    for (QPushButton *Button : {FUi->BtnOK, FUi->BtnNo, FUi->BtnCancel}) {
+        connect(Button, &QPushButton::clicked, this, [this, Button]() {
+            Application::RunHandler([&]() {
+                setResult(ModalResultOf(Button));
+                BtnClick();
+                CloseModal(result());
+            });
+        });
+    }
+}
+
+TShowMessageForm::~TShowMessageForm() = default;
+
+TShowMessageForm *TShowMessageForm::CreateWithButtons(QWidget *Owner, std::uint16_t Buttons)
+{
+    auto *Form = new TShowMessageForm(Owner);
+    Form->FConfirmMode = true;
+    Ui::TShowMessageForm &Ui = *Form->FUi;
+    if (Buttons & mbYes) {
+        Ui.BtnOK->setText(QStringLiteral("Oui"));
+        Ui.BtnOK->setProperty("ModalResult", mrYes);
+    }
+    if (Buttons & mbNo)
+        Ui.BtnNo->setVisible(true);
+    if ((Buttons & mbOK) && !(Buttons & mbYes)) {
+        Ui.BtnOK->setText(QStringLiteral("OK"));
+        Ui.BtnOK->setProperty("ModalResult", mrOk);
+    }
+    if (Buttons & mbCancel)
+        Ui.BtnCancel->setVisible(true);
+    return Form;
+}
+
+void TShowMessageForm::SetMessage(const QString &Text)
+{
+    FMessageText = Text;
+    if (Text.size() <= LabelCapacity) {
+        FUi->SkinLabel1->setText(DisplayText(Text));
+        return;
+    }
+    QLabel *Panel = FUi->Panel1;
+    Panel->setVisible(true);
+    Panel->setText(DisplayText(Text));
+    // resize() holds the form within its size constraints, so lengths past a
+    // few thousand change nothing; the cap only keeps the sums within int.
+    const int Length = static_cast<int>(qMin<qsizetype>(Text.size(), 1 << 24));
+    resize(qMax(width(), Length / 2), height());
+    ApplyAnchors();
+    Panel->resize(width() - 10, Panel->height());
+    if (Length > TallMessage) {
+        resize(width(), height() + (Length - TallMessage) / 2);
+        ApplyAnchors();
+        Panel->resize(Panel->width(), height() - 85);
+    }
+}
+
+QPushButton *TShowMessageForm::BtnOK() const { return FUi->BtnOK; }
+QPushButton *TShowMessageForm::BtnNo() const { return FUi->BtnNo; }
+QPushButton *TShowMessageForm::BtnCancel() const { return FUi->BtnCancel; }
+QLabel *TShowMessageForm::SkinLabel1() const { return FUi->SkinLabel1; }
+QLabel *TShowMessageForm::Panel1() const { return FUi->Panel1; }
+
+void TShowMessageForm::BtnClick()
+{
+    FClosedByButton = true;
+}
+
+void TShowMessageForm::FormShow()
+{
+    setResult(mrNone);
+    FUi->BtnOK->setVisible(true);
+    FUi->Panel1->setText(DisplayText(FMessageText));
+}
+
+void TShowMessageForm::FormClose(TCloseAction &Action)
+{
+    if (FConfirmMode && !FClosedByButton) {
+        Action = TCloseAction::caNone;
+        ShowMessageText(ChooseAnAnswer);
+    }
+}
+
+void TShowMessageForm::CloseForm()
+{
+    close();
+}
+
+void TShowMessageForm::reject()
+{
+    Application::RunHandler([&]() { CloseModal(mrCancel); });
+}
+
+void TShowMessageForm::CloseModal(int Result)
+{
+    TCloseAction Action = TCloseAction::caHide;
+    FormClose(Action);
+    if (Action == TCloseAction::caNone) {
+        setResult(mrNone);
+        return;
+    }
+    QDialog::done(Result);
+}
+
+void TShowMessageForm::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    if (!Event->spontaneous())
+        Application::RunHandler([&]() { FormShow(); });
+}
+
+void TShowMessageForm::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    ApplyAnchors();
+}
+
+void TShowMessageForm::keyPressEvent(QKeyEvent *Event)
+{
+    // Alt+F4 is a close request like the window manager's.
+    if (Event->key() == Qt::Key_F4 && (Event->modifiers() & Qt::AltModifier)) {
+        Event->accept();
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TShowMessageForm::ApplyAnchors()
+{
+    // Label and panel follow the right edge, the buttons the bottom edge.
+    for (QLabel *Label : {FUi->SkinLabel1, FUi->Panel1})
+        Label->resize(width() - Label->x() - RightGap, Label->height());
+    for (QPushButton *Button : {FUi->BtnOK, FUi->BtnNo, FUi->BtnCancel})
+        Button->move(Button->x(), height() - ButtonBottomGap);
+}
+
+void ShowMessageText(const QString &Message)
+{
+    TShowMessageForm Form;
+    Form.SetMessage(Message);
+    Form.BtnOK()->move(145, Form.BtnOK()->y());
+    Form.exec();
+}
+
+int MessageDialog(const QString &Message, std::uint8_t DialogKind, std::uint16_t Buttons, int HelpContext)
+{
+    Q_UNUSED(DialogKind);
+    Q_UNUSED(HelpContext);
+    std::unique_ptr<TShowMessageForm> Form(TShowMessageForm::CreateWithButtons(nullptr, Buttons));
+    Form->SetMessage(Message);
+    return Form->exec();
+}
