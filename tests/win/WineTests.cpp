@@ -1,0 +1,56 @@
+// The profile-file and registry scenarios against the Win32 backends, built
+// with mingw-w64 and run under Wine by scripts/wine-tests.
+// Usage: wine_tests <scenario file> <work folder>
+
+#include "ProfileScenario.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+std::string Narrow(const wchar_t *Text)
+{
+    const int Size = WideCharToMultiByte(CP_UTF8, 0, Text, -1, nullptr, 0, nullptr, nullptr);
+    std::string Result(static_cast<std::size_t>(Size > 0 ? Size - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, Text, -1, Result.data(), Size, nullptr, nullptr);
+    return Result;
+}
+
+int Report(const std::string &Name, const std::vector<std::string> &Failures)
+{
+    std::printf("%s %s\n", Failures.empty() ? "PASS" : "FAIL", Name.c_str());
+    for (const std::string &F : Failures)
+        std::printf("    %s\n", F.c_str());
+    return Failures.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: wine_tests <scenario file> <work folder>\n");
+        return 2;
+    }
+    int Passed = 0, Failed = 0;
+    try {
+        const std::string Folder = Narrow(argv[2]);
+        for (const ProfileScenario &S : LoadProfileScenarios(Narrow(argv[1]))) {
+            const int Bad = Report("profile: " + S.Name, RunProfileScenario(S, Folder + "\\scenario.ini"));
+            (Bad ? Failed : Passed) += 1;
+        }
+        const std::string Key = "Software\\QuilletTest" + std::to_string(GetCurrentProcessId());
+        const int Bad = Report("registry", RunRegistryScenario(Key));
+        (Bad ? Failed : Passed) += 1;
+        RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(Key.begin(), Key.end()).c_str());
+    } catch (const std::exception &E) {
+        std::printf("FAIL setup: %s\n", E.what());
+        ++Failed;
+    }
+    std::printf("wine: %d passed, %d failed\n", Passed, Failed);
+    std::fflush(stdout);
+    return Failed ? 1 : 0;
+}
