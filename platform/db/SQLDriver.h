@@ -1,0 +1,50 @@
+#pragma once
+// The one place that talks to Qt SQL's InterBase/Firebird driver: opening a
+// connection from the suite's connection string, running a statement, reading
+// a select's rows, and turning driver errors into EDatabaseError.
+
+#include <QList>
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Where a connection string points: "host:path" and "host/port:path" name a
+// server; anything else (a plain path, "C:\..." included) is a local file
+// opened by the embedded engine.
+struct TConnectionTarget {
+    QString Host;
+    int Port = -1;
+    QString Path;
+};
+TConnectionTarget ParseConnectionString(const QString &ConnectionString);
+
+// A new QSqlDatabase of the driver, under a connection name never used before.
+QSqlDatabase AddIBaseDatabase(const QString &Prefix);
+void RemoveIBaseDatabase(const QString &ConnectionName);
+
+// Opens Db on the connection string; an empty role is not sent.
+void OpenIBase(QSqlDatabase &Db, const QString &ConnectionString, const QString &User,
+               const QString &Password, const QString &Role);
+
+// The database's own message: databaseText(), or text() when that is empty.
+QString DatabaseErrorText(const QSqlError &Error);
+[[noreturn]] void RaiseDatabaseError(const QSqlError &Error);
+
+// A statement without result set; returns the number of rows it touched.
+int ExecuteStatement(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params = {});
+
+struct TFieldDesc {
+    QString Name;
+    QMetaType Type;
+};
+
+// Every row of a select, copied; the driver's statement (and the transaction
+// it holds for a select) is released before returning.
+struct TRowSet {
+    QList<TFieldDesc> Fields;
+    QList<QVariantList> Rows;
+};
+TRowSet ReadRows(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params = {});
