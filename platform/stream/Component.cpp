@@ -1,0 +1,10 @@
+#include "platform/stream/Component.h"
+
+TComponent::TComponent(QObject *Owner)
+    : QObject(Owner)
+{
+}
+
+void TComponent::DefineProperties(TFiler &)
+{
+}
