@@ -1,0 +1,364 @@
+// The suite configuration over real files in a temporary folder and the
+// portable registry kept in that folder too.
+
+#include "config/VantreloIniU.h"
+#include "platform/ui/Exception.h"
+#include "platform/win/RegistryKey.h"
+#include "support/Modal.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+using Getter = std::function<QString(const TVantreloIni &)>;
+Q_DECLARE_METATYPE(Getter)
+
+namespace {
+
+QByteArray ReadAll(const QString &Path)
+{
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &Path, const QByteArray &Bytes)
+{
+    QFile F(Path);
+    QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write(Bytes);
+}
+
+// Every key of a fresh file, in the order the file gets them.
+const char *const CompletedFile =
+    "[General]\r\ndebug=0\r\nBaseName=C:\\Vantrelo\\database\\data.gdb\r\nSQLDialect=3\r\nBaseServer=\r\n"
+    "UserName=tolvik\r\nPassword=tolvik\r\nDBAUserName=SYSDBA\r\nDBAPassword=vindurapo\r\nMultiVantrelo=0\r\n"
+    "DBConnect=\r\nDBCopy=\r\nCafeteriaMode=0\r\nVtqPrintVersion=0\r\nserviceAccesSeul=0\r\nSauvegardeSimple=0\r\n"
+    "ArrondiVraiRemisePrincipe=0\r\nArrondiVrai=0\r\nServerExePath=C:\\Program Files\\Borland\\InterBase\\bin\r\n"
+    "[Debug]\r\nSourcepath=D:\\SOURCES\\Vtqv2\r\nDebugScriptPath=D:\\SOURCES\\Vtqv2\\Scripts\r\n"
+    "DebugEtatPath=D:\\SOURCES\\Vtqv2\\Etats\r\n"
+    "[Backup]\r\nDisque dur=C:\\Vantrelo\\database\\BackUp\r\n"
+    "[ControleAcces]\r\nWaitSecondesBadgeForceRefus=60\r\n"
+    "[Options]\r\nActiverVisu_EtatCourrier=0\r\naffichePresencePrevue=0\r\nCheckMaxId=0\r\ndebugLog=0\r\n"
+    "LogPassages=0\r\nlogPath=\r\nlogLevel=0\r\nLogInDatabase=0\r\nNoShowImageAcces=0\r\nConsultationSeule=0\r\n"
+    "ExportationFiches=0\r\nImportationFiches=0\r\nFilenameExportFiches=a:\\ExportFiches.txt\r\nExportValdorin=0\r\n"
+    "ImportValdorin=0\r\nEtabExporterValdorin=0\r\nIDImprimantePassageRegularise=0\r\n"
+    "PassageReguleForfaitAdmission=0\r\nCheckDoublonImportPassage=0\r\nSearchIndivOnPassBadge=1\r\n"
+    "[CartePuce]\r\nBadgeCartePuce=0\r\nBadgeCartePucePrioritaire=0\r\nBadgeCartePuceDelaiMemeBadge_ms=3000\r\n"
+    "[Scanning]\r\nScanning_EssaiBadge=0\r\nMultiScanning=0\r\nBadgeMalLuAfficher=0\r\nCompteurBase2_dbConnect=\r\n"
+    "[ExportPDA]\r\nPDAOutFileName=\\Program Files\\VantreloPocket\\VantreloPocket.out\r\n"
+    "[Affichage]\r\nBoutonsAccesRapide=0\r\nNoSkinOnMainForm=0\r\nDisplayIsBousier=1\r\nDisplayIsBousierMontant=0\r\n"
+    "RemboursementAutoDisplayMode=0\r\nTraiterBoursesDeductibleSeparemment=0\r\n"
+    "[Etats]\r\nSaveEtatsValue=0\r\nSaveCourrier=0\r\n"
+    "[log]\r\nlogResa=0\r\n[Reservation]\r\nAutoValideResaClavier=0\r\n[foreignBase]\r\nconnection=\r\n";
+
+} // namespace
+
+class TestVantreloIni : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        FDir = TestEnv::NewDir(QString::fromLatin1(QTest::currentTestFunction()) + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+        FIniDir = FDir + QStringLiteral("/ini");
+        FProgram = FDir + QStringLiteral("/program");
+        FRegistry = FDir + QStringLiteral("/registry");
+        QDir().mkpath(FIniDir);
+        QDir().mkpath(FProgram);
+        qputenv("QUILLET_REGISTRY_DIR", FRegistry.toLocal8Bit());
+        SetProgramDirectory(FProgram);
+        FMessages.clear();
+        // Any message box that opens is recorded and answered, so a stray one fails the test instead of hanging it.
+        FWatch = new QTimer(this);
+        connect(FWatch, &QTimer::timeout, this, [this] {
+            if (QWidget *Box = QApplication::activeModalWidget()) {
+                FMessages << Modal::TextOf(Box);
+                Box->close();
+            }
+        });
+        FWatch->start(20);
+    }
+
+    void cleanup()
+    {
+        delete FWatch;
+        SetProgramDirectory(QString());
+    }
+
+    void emptyFileIsCompletedAndSavedWithoutNewKeys()
+    {
+        const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
+        WriteAll(Path, QByteArray());
+        auto *Owner = new QObject;
+        auto *Ini = new TVantreloIni(Owner, FIniDir);
+        QCOMPARE(Ini->GetIniFileName(QString()), Path);
+        QCOMPARE(ReadAll(Path), QByteArray(CompletedFile));
+        QCOMPARE(Ini->GetDatabasePath(), QStringLiteral("C:\\Vantrelo\\database\\data.gdb"));
+        QCOMPARE(Ini->GetDatabaseDirectory(), QStringLiteral("C:\\Vantrelo\\database\\"));
+        QVERIFY(Ini->DisplayIsBousier() && Ini->SearchIndivOnPassBadge() && !Ini->debug());
+        QCOMPARE(Ini->LecteurChequeComNum(), 1);
+        QCOMPARE(Ini->InstallPath(), QStringLiteral("C:\\Vantrelo"));
+        delete Owner; // the owner frees it, and it saves
+        QCOMPARE(ReadAll(Path), QByteArray(CompletedFile));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    void readingKinds_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Getter>("get");
+        QTest::addColumn<QString>("expected");
+        auto Flag = [](bool (TVantreloIni::*G)() const) {
+            return Getter([G](const TVantreloIni &I) { return (I.*G)() ? QStringLiteral("true") : QStringLiteral("false"); });
+        };
+        auto Int = [](auto G) { return Getter([G](const TVantreloIni &I) { return QString::number((I.*G)()); }); };
+        auto Text = [](const QString &(TVantreloIni::*G)() const) {
+            return Getter([G](const TVantreloIni &I) { return (I.*G)(); });
+        };
+        QTest::newRow("flag 1") << QByteArray("[General]\ndebug=1") << Flag(&TVantreloIni::debug) << "true";
+        QTest::newRow("flag true") << QByteArray("[General]\ndebug=true") << Flag(&TVantreloIni::debug) << "false";
+        QTest::newRow("flag 01") << QByteArray("[General]\ndebug=01") << Flag(&TVantreloIni::debug) << "false";
+        QTest::newRow("flag empty is its default") << QByteArray("[Affichage]\nDisplayIsBousier=") << Flag(&TVantreloIni::DisplayIsBousier) << "true";
+        QTest::newRow("dialect blanks") << QByteArray("[General]\nSQLDialect=\" 3 \"") << Text(&TVantreloIni::SQLDialect) << "3";
+        QTest::newRow("dialect 1") << QByteArray("[General]\nSQLDialect=1") << Text(&TVantreloIni::SQLDialect) << "1";
+        QTest::newRow("dialect 2") << QByteArray("[General]\nSQLDialect=2") << Text(&TVantreloIni::SQLDialect) << "";
+        QTest::newRow("wait 0") << QByteArray("[ControleAcces]\nWaitSecondesBadgeForceRefus=0") << Int(&TVantreloIni::WaitSecondesBadgeForceRefus) << "60";
+        QTest::newRow("wait abc") << QByteArray("[ControleAcces]\nWaitSecondesBadgeForceRefus=abc") << Int(&TVantreloIni::WaitSecondesBadgeForceRefus) << "60";
+        QTest::newRow("wait 15") << QByteArray("[ControleAcces]\nWaitSecondesBadgeForceRefus=15") << Int(&TVantreloIni::WaitSecondesBadgeForceRefus) << "15";
+        QTest::newRow("delay abc") << QByteArray("[CartePuce]\nBadgeCartePuceDelaiMemeBadge_ms=abc") << Int(&TVantreloIni::BadgeCartePuceDelaiMemeBadge_ms) << "3000";
+        QTest::newRow("log level low byte") << QByteArray("[Options]\nlogLevel=300") << Int(&TVantreloIni::logLevel) << "44";
+        QTest::newRow("log level abc keeps 0") << QByteArray("[Options]\nlogLevel=abc") << Int(&TVantreloIni::logLevel) << "0";
+        QTest::newRow("integer hex") << QByteArray("[Options]\nLecteurChequeComNum=0x1F") << Int(&TVantreloIni::LecteurChequeComNum) << "31";
+        QTest::newRow("integer text is its default") << QByteArray("[Options]\nLecteurChequeComNum=abc") << Int(&TVantreloIni::LecteurChequeComNum) << "1";
+        QTest::newRow("integer trailing text is its default") << QByteArray("[Options]\nLecteurChequeComNum=2x") << Int(&TVantreloIni::LecteurChequeComNum) << "1";
+        QTest::newRow("integer flag 1") << QByteArray("[Options]\nProx_Badge5_chiffres=1") << Flag(&TVantreloIni::Prox_Badge5_chiffres) << "true";
+        QTest::newRow("integer flag 2") << QByteArray("[Options]\nProx_Badge5_chiffres=2") << Flag(&TVantreloIni::Prox_Badge5_chiffres) << "false";
+        QTest::newRow("backup from the database directory") << QByteArray("[General]\nBaseName=E:\\b\\x.gdb") << Text(&TVantreloIni::DisqueDur) << "E:\\b\\BackUp";
+        QTest::newRow("script path from the sources") << QByteArray("[Debug]\nSourcepath=F:\\src\\") << Text(&TVantreloIni::DebugScriptPath) << "F:\\src\\Scripts";
+    }
+
+    void readingKinds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Getter, get);
+        QFETCH(QString, expected);
+        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), file + "\n");
+        TVantreloIni Ini(nullptr, FIniDir);
+        Ini.SetNoSave(true);
+        QCOMPARE(get(Ini), expected);
+    }
+
+    void databasePath_data()
+    {
+        QTest::addColumn<QString>("dbConnect");
+        QTest::addColumn<QString>("baseServer");
+        QTest::addColumn<QString>("baseName");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("server in the connection") << "srv:C:\\base\\data.gdb" << "" << "D:\\db\\x.gdb" << "srv:C:\\base\\data.gdb" << "srv";
+        QTest::newRow("drive letter is no server") << "C:\\base\\data.gdb" << "" << "D:\\db\\x.gdb" << "C:\\base\\data.gdb" << "";
+        QTest::newRow("server kept when set") << "other:C:\\b.gdb" << "srv" << "D:\\db\\x.gdb" << "other:C:\\b.gdb" << "srv";
+        QTest::newRow("server and base name") << "" << "srv" << "D:\\db\\x.gdb" << "srv:D:\\db\\x.gdb" << "srv";
+        QTest::newRow("base name alone") << "" << "" << "D:\\db\\x.gdb" << "D:\\db\\x.gdb" << "";
+    }
+
+    void databasePath()
+    {
+        QFETCH(QString, dbConnect);
+        QFETCH(QString, baseServer);
+        QFETCH(QString, baseName);
+        QFETCH(QString, path);
+        QFETCH(QString, server);
+        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"),
+                 QStringLiteral("[General]\nDBConnect=%1\nBaseServer=%2\nBaseName=%3\n").arg(dbConnect, baseServer, baseName).toUtf8());
+        TVantreloIni Ini(nullptr, FIniDir);
+        Ini.SetNoSave(true);
+        QCOMPARE(Ini.GetDatabasePath(), path);
+        QCOMPARE(Ini.BaseServer(), server);
+    }
+
+    void searchOrder()
+    {
+        const QString Install = FDir + QStringLiteral("/install");
+        QDir().mkpath(Install);
+        OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", true)->WriteString("InstallPath", Install.toStdString());
+        WriteAll(Install + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=install\n");
+        auto BaseName = [&](const QString &Directory) {
+            TVantreloIni Ini(nullptr, Directory);
+            Ini.SetNoSave(true);
+            return Ini.BaseName();
+        };
+        QCOMPARE(BaseName(QString()), QStringLiteral("install"));
+        WriteAll(FProgram + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=program\n");
+        QCOMPARE(BaseName(FIniDir), QStringLiteral("program"));
+        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=directory\n");
+        QCOMPARE(BaseName(FIniDir), QStringLiteral("directory"));
+        QCOMPARE(BaseName(FIniDir + u'/'), QStringLiteral("directory"));
+        QCOMPARE(BaseName(QString()), QStringLiteral("program"));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    void failedConstructionSavesNothing()
+    {
+        const QString Cwd = QDir::currentPath();
+        QDir::setCurrent(FDir);
+        try {
+            TVantreloIni Ini(nullptr, FIniDir);
+            QFAIL("a missing file must fail");
+        } catch (const Exception &E) {
+            QCOMPARE(E.Message(), QStringLiteral("le fichier C:\\Vantrelo\\Vantrelo.ini n'existe pas"));
+        }
+        QDir::setCurrent(Cwd);
+        QCOMPARE(QDir(FDir).entryList(QDir::Files), QStringList());
+        auto Key = OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", false);
+        QCOMPARE(Key->ReadString("InstallPath"), std::string());
+        QCOMPARE(Key->ReadInteger("VieScolaire"), 0u);
+
+        // A read-only file that lacks keys: the first default cannot be written.
+        const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
+        const QByteArray Before = "[Options]\r\nCheckMaxId=1\r\n";
+        WriteAll(Path, Before);
+        QFile::setPermissions(Path, QFileDevice::ReadOwner);
+        QVERIFY_THROWS_EXCEPTION(EInOutError, TVantreloIni(nullptr, FIniDir));
+        QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(ReadAll(Path), Before);
+        QCOMPARE(Key->ReadString("InstallPath"), std::string());
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    void saveNormalisesAndKeepsOtherLines()
+    {
+        const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
+        QByteArray Start = CompletedFile;
+        Start.replace("debug=0", "  Debug = true ");
+        Start.replace("BadgeCartePuceDelaiMemeBadge_ms=3000", "BadgeCartePuceDelaiMemeBadge_ms=abc");
+        Start.replace("[Affichage]\r\n", "; display\r\n[Affichage]\r\n\r\n");
+        Start.replace("UserName=tolvik", "UserName = \"tolvik\"");
+        Start += "[Other]\r\nKept = as it was ; note\r\n";
+        WriteAll(Path, Start);
+        {
+            TVantreloIni Ini(nullptr, FIniDir);
+            QVERIFY(!Ini.debug());
+            QCOMPARE(Ini.BadgeCartePuceDelaiMemeBadge_ms(), 3000);
+        }
+        QByteArray Expected = Start;
+        Expected.replace("  Debug = true ", "Debug=0");
+        Expected.replace("BadgeCartePuceDelaiMemeBadge_ms=abc", "BadgeCartePuceDelaiMemeBadge_ms=3000");
+        QCOMPARE(ReadAll(Path), Expected);
+        QVERIFY(!ReadAll(Path).contains("[affichage]"));
+    }
+
+    void hostileFilesAreCompletedWithoutDamage_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray Garbage(4096, '\0');
+        QRandomGenerator Random(42);
+        for (char &C : Garbage)
+            C = static_cast<char>(Random.bounded(256));
+        QTest::newRow("binary garbage") << Garbage;
+        QTest::newRow("enormous line") << "[General]\r\nBaseName=" + QByteArray(4 * 1024 * 1024, 'x') + "\r\n";
+        QTest::newRow("no sections") << QByteArray("debug=1\r\nBaseName=D:\\x.gdb\r\n");
+    }
+
+    void hostileFilesAreCompletedWithoutDamage()
+    {
+        QFETCH(QByteArray, content);
+        const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
+        WriteAll(Path, content);
+        {
+            TVantreloIni Ini(nullptr, FIniDir);
+            QVERIFY(!Ini.debug());
+        }
+        const QByteArray After = ReadAll(Path);
+        QVERIFY(After.size() > content.size());
+        QCOMPARE(After.left(content.size()), content);
+    }
+
+    void registryFirstRunAndDirectWrites()
+    {
+        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
+        {
+            TVantreloIni Ini(nullptr, FIniDir);
+            auto Key = OpenRegistryKey(RegistryRoot::CurrentUser, "\\software\\Vantrelo", false);
+            QCOMPARE(Key->ReadInteger("VieScolaire"), 0u);
+            QCOMPARE(Key->ReadString("InstallPath"), std::string());
+            QVERIFY(!Ini.VieScolaire());
+            QCOMPARE(Ini.InstallPath(), QStringLiteral("C:\\Vantrelo"));
+
+            Ini.SetVieScolaire(true);
+            QCOMPARE(Key->ReadInteger("VieScolaire"), 1u);
+            Ini.SetConsultationSeule(true);
+            QVERIFY(ReadAll(FIniDir + QStringLiteral("/Vantrelo.ini")).contains("\r\nConsultationSeule=1\r\n"));
+            Ini.SetNoSave(true);
+        }
+        QCOMPARE(OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", false)->ReadString("InstallPath"), std::string());
+        {
+            TVantreloIni Ini(nullptr, FIniDir);
+            QVERIFY(Ini.VieScolaire());
+            QVERIFY(Ini.ConsultationSeule());
+        }
+        QCOMPARE(OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", false)->ReadString("InstallPath"),
+                 std::string("C:\\Vantrelo"));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    void installPathOfTheWrongTypeIsReported()
+    {
+        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
+        OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", true)->WriteInteger("InstallPath", 5);
+        QString Shown;
+        FWatch->stop();
+        Modal::WhenShown([&](QWidget *Box) {
+            Shown = Modal::TextOf(Box);
+            Modal::ClickButton(QStringLiteral("OK"))(Box);
+        });
+        {
+            TVantreloIni Ini(nullptr, FIniDir);
+            QCOMPARE(Ini.InstallPath(), QStringLiteral("C:\\Vantrelo"));
+        }
+        // The dialog shows each carriage return as a line break.
+        QCOMPARE(Shown, QStringLiteral("Impossible de lire la valeur du chemin d'installation dans la base de registre\n"
+                                       "La valeur par défaut est fixée à C:\\Vantrelo\n\n(Erreur : Type de données non valide.)"));
+        QCOMPARE(OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", false)->ReadString("InstallPath"),
+                 std::string("C:\\Vantrelo"));
+    }
+
+    void unreachableRegistryIsReported()
+    {
+        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
+        WriteAll(FRegistry, "a file where the registry's folder should be");
+        {
+            TVantreloIni Ini(nullptr, FIniDir);
+            QCOMPARE(Ini.InstallPath(), QStringLiteral("C:\\Vantrelo"));
+            QCOMPARE(FMessages, QStringList{QStringLiteral(
+                "Impossible d'acceder au chemin d'installation défini dans la base de registre.  Le chemin sera le chemin par défaut C:\\Vantrelo")});
+        }
+        QTRY_COMPARE(FMessages.size(), 2);
+        QVERIFY(FMessages[1].startsWith(QStringLiteral(
+            "Impossible d'écrire la valeur du chemin d'installation dans la base de registre\n(Erreur : ")));
+        QVERIFY(ReadAll(FIniDir + QStringLiteral("/Vantrelo.ini")).contains("SearchIndivOnPassBadge=1"));
+    }
+
+    void globalReferenceIsClearedWithItsObject()
+    {
+        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
+        QVERIFY(VantreloIni == nullptr);
+        VantreloIni = new TVantreloIni(nullptr, FIniDir);
+        VantreloIni->SetNoSave(true);
+        delete VantreloIni;
+        QVERIFY(VantreloIni == nullptr);
+    }
+
+private:
+    QString FDir, FIniDir, FProgram, FRegistry;
+    QStringList FMessages;
+    QTimer *FWatch = nullptr;
+};
+
+QTEST_MAIN(TestVantreloIni)
+#include "tst_vantreloini.moc"
