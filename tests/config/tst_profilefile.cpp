@@ -122,24 +122,27 @@ private Q_SLOTS:
     {
         const QString Path = FDir + QStringLiteral("/hostile.ini");
         QByteArray Garbage(64 * 1024, '\0');
-        auto *Random = QRandomGenerator::global();
+        QRandomGenerator Random(7);
         for (char &C : Garbage)
-            C = static_cast<char>(Random->bounded(256));
+            C = static_cast<char>(Random.bounded(256));
         const QByteArray Huge = "[General]\r\nBig=" + QByteArray(8 * 1024 * 1024, 'x') + "\r\ndebug=1\r\n";
-        for (const QByteArray &Content : {Garbage, Huge, QByteArray("no section here\x00\x01=2\r\n", 18)}) {
+        for (const QByteArray &Content : {Garbage, Huge, QByteArray("no section here\x00\x01=2\r\ndebug=1", 34)}) {
             WriteAll(Path, Content);
             auto Ini = OpenProfileFile(Path.toStdString());
-            const std::string Debug = Ini->ReadString("General", "debug", "0");
-            QVERIFY(Debug == "0" || Debug == "1");
-            Ini->WriteString("General", "debug", "1");
-            QCOMPARE(Ini->ReadString("General", "debug", "0"), std::string("1"));
+            const bool HasSection = Content.startsWith("[General]");
+            QCOMPARE(Ini->ReadString("General", "debug", "0"), std::string(HasSection ? "1" : "0"));
+            Ini->WriteString("General", "debug", "2");
+            QCOMPARE(Ini->ReadString("General", "debug", "0"), std::string("2"));
             const QByteArray Now = ReadAll(Path);
-            // Everything that was there is still there, in order.
-            QVERIFY(Now.size() >= Content.size());
-            QCOMPARE(Now.left(Content.indexOf("debug=1") >= 0 ? Content.indexOf("debug=1") : Content.size()),
-                     Content.left(Content.indexOf("debug=1") >= 0 ? Content.indexOf("debug=1") : Content.size()));
+            if (HasSection) {
+                QCOMPARE(Now, QByteArray(Content).replace("debug=1", "debug=2"));
+            } else {
+                // Untouched bytes first, then the new section on a line of its own.
+                QVERIFY(Now.startsWith(Content));
+                const QByteArray Tail = Now.mid(Content.size()).replace('\r', "");
+                QVERIFY2(Tail == "\n[General]\ndebug=2\n" || Tail == "[General]\ndebug=2\n", Tail.constData());
+            }
         }
-        QCOMPARE(OpenProfileFile(Path.toStdString())->ReadString("General", "Big", "") .size(), std::size_t(0));
     }
 
     void refusedWritesLeaveTheFileAlone()
