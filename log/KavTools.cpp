@@ -48,7 +48,7 @@ QString ExtractFileDir(const QString &Path)
     const qsizetype Last = LastPathDelimiter(Path);
     if (Last < 0)
         return QString();
-    if (Last == 0 || Path.at(Last - 1) == QLatin1Char(':'))
+    if (Last == 0 || Path.at(Last) == QLatin1Char(':') || Path.at(Last - 1) == QLatin1Char(':'))
         return Path.left(Last + 1);
     return Path.left(Last);
 }
