@@ -15,7 +15,6 @@ public:
     int Add(QObject *Component);
     int Count() const { return static_cast<int>(FItems.size()); }
     QObject *Items(int Index) const { return FItems.at(Index); }
-    int IndexOf(QObject *Component) const { return static_cast<int>(FItems.indexOf(Component)); }
 
     bool OwnsObjects() const { return FOwnsObjects; }
     void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }

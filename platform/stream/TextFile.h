@@ -12,7 +12,6 @@ class TTextFile {
 public:
     // Binds the variable to a path; an open file is closed first, quietly.
     void Assign(const QString &Path);
-    const QString &Path() const { return FPath; }
     bool IsOpen() const { return FFile != nullptr; }
 
     // Creates the file, or empties an existing one, and opens it for writing.
