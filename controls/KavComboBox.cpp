@@ -1,5 +1,6 @@
 #include "controls/KavComboBox.h"
 
+#include "platform/db/DataSet.h"
 #include "platform/ui/Exception.h"
 
 TKavComboBox::TKavComboBox(QWidget *Owner)
@@ -115,4 +116,18 @@ QString TKavComboBox::GetDescription(const QString &Suffix)
     if (Shown.trimmed().isEmpty())
         return QString();
     return FFieldLabel + QLatin1String(" : ") + Shown + Suffix;
+}
+
+void TKavDatasetComboBox::LoadFromDataSet(TDataSet &DataSet)
+{
+    Clear();
+    if (!DataSet.Active())
+        DataSet.Open();
+    DataSet.First();
+    while (!DataSet.Eof()) {
+        AddItemUnselected(DataSet.FieldByName(QStringLiteral("designation"))->AsString());
+        ItemsIDs().append(DataSet.FieldByName(QStringLiteral("ID"))->AsString());
+        DataSet.Next();
+    }
+    setCurrentIndex(0);
 }

@@ -1,5 +1,8 @@
 #include "controls/KavComboBox.h"
+#include "data/KavClientDataSet.h"
+#include "platform/db/SqlExpr.h"
 #include "platform/ui/Exception.h"
+#include "support/TestDatabase.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -48,6 +51,13 @@ private Q_SLOTS:
     void entryWithoutIdentifierRaisesListError();
     void typedTextNeverBecomesAnEntryOrACondition();
     void typedDesignationSelectsItsEntry();
+    void initTestCase();
+    void loadFromDataSet_data();
+    void loadFromDataSet();
+    void loadFromClosedDataSetOpensIt();
+
+private:
+    QString FPath;
 };
 
 void TestKavComboBox::clearPutsSpecialEntriesFirst_data()
@@ -360,6 +370,126 @@ void TestKavComboBox::typedDesignationSelectsItsEntry()
     QCOMPARE(Combo.text(), QStringLiteral("Interne"));
     QCOMPARE(Combo.GetSelectedID(), QStringLiteral("7"));
     QCOMPARE(Combo.BuildSQLCondition(false), QStringLiteral("regime=7"));
+}
+
+void TestKavComboBox::initTestCase()
+{
+    TestDatabase Db(TestDatabase::Create(QStringLiteral("regimes")));
+    Db.InsertFixture();
+    FPath = Db.Path();
+}
+
+namespace {
+
+// The main window's connection and client dataset over the test database.
+struct ToolData {
+    explicit ToolData(const QString &Path)
+        : Connection(new TSQLConnection(&Owner))
+        , CDS(new TKavClientDataSet(&Owner))
+    {
+        Connection->SetParams({QStringLiteral("User_Name=tolvik"), QStringLiteral("Password=tolvik"),
+                               QStringLiteral("Database=") + Path});
+        Connection->Open();
+        CDS->SetConnection(Connection);
+    }
+    QObject Owner;
+    TSQLConnection *Connection;
+    TKavClientDataSet *CDS;
+};
+
+} // namespace
+
+void TestKavComboBox::loadFromDataSet_data()
+{
+    QTest::addColumn<QString>("Sql");
+    QTest::addColumn<bool>("NoChoice");
+    QTest::addColumn<bool>("WithNone");
+    QTest::addColumn<QStringList>("Items");
+    QTest::addColumn<QStringList>("IDs");
+    QTest::addColumn<int>("Selected");
+    QTest::addColumn<QString>("Error");
+
+    const QString Regimes = QStringLiteral("select id,designation from regime order by designation");
+    const QString Empty = QStringLiteral("select id,designation from regime where id < 0");
+    QTest::newRow("regimes after Tous") << Regimes << true << false
+                                        << QStringList{"Tous", "Demi-pensionnaire", "Externe", "Interne"}
+                                        << QStringList{"", "1", "4", "2"} << 0 << QString();
+    QTest::newRow("regimes after both specials")
+        << QStringLiteral("select ID, DESIGNATION from regime order by id desc") << true << true
+        << QStringList{"Tous", "Aucun", "Externe", "Interne", "Demi-pensionnaire"}
+        << QStringList{"", "", "4", "2", "1"} << 0 << QString();
+    QTest::newRow("regimes alone") << Regimes << false << false
+                                   << QStringList{"Demi-pensionnaire", "Externe", "Interne"}
+                                   << QStringList{"1", "4", "2"} << 0 << QString();
+    QTest::newRow("empty with Tous") << Empty << true << false << QStringList{"Tous"} << QStringList{""} << 0
+                                     << QString();
+    QTest::newRow("empty alone") << Empty << false << false << QStringList{} << QStringList{} << -1 << QString();
+    QTest::newRow("no designation") << QStringLiteral("select id, designation as nom from regime") << true
+                                    << true << QStringList{"Tous", "Aucun"} << QStringList{"", ""} << -1
+                                    << QStringLiteral("Champ 'designation' non trouvé");
+    // The designation of the first row stays, without its identifier.
+    QTest::newRow("no identifier") << QStringLiteral("select designation from regime order by id") << true
+                                   << false << QStringList{"Tous", "Demi-pensionnaire"} << QStringList{""} << -1
+                                   << QStringLiteral("Champ 'ID' non trouvé");
+}
+
+void TestKavComboBox::loadFromDataSet()
+{
+    QFETCH(QString, Sql);
+    QFETCH(bool, NoChoice);
+    QFETCH(bool, WithNone);
+    QFETCH(QStringList, Items);
+    QFETCH(QStringList, IDs);
+    QFETCH(int, Selected);
+    QFETCH(QString, Error);
+    ToolData Data(FPath);
+    TKavDatasetComboBox Combo;
+    Combo.SetFieldname(QStringLiteral("regime"));
+    Combo.SetFieldLabel(QStringLiteral("Régime"));
+    Combo.SetNoChoiceDesignation(QStringLiteral("Tous"));
+    Combo.SetNoChoiceAllowed(NoChoice);
+    Combo.SetWithNoneSelection(WithNone);
+    Combo.setText(QStringLiteral("comboRegime"));
+
+    // Filled twice: the second fill replaces the first.
+    for (int Fill = 0; Fill < 2; ++Fill) {
+        TDataSet *DataSet = Data.CDS->OpenQuery(Sql);
+        try {
+            Combo.LoadFromDataSet(*DataSet);
+            QVERIFY2(Error.isEmpty(), "no error raised");
+            QVERIFY(DataSet->Active());
+            QVERIFY(DataSet->Eof());
+        } catch (const EDatabaseError &E) {
+            QCOMPARE(E.Message(), Error);
+        }
+    }
+    QStringList Shown;
+    for (int I = 0; I < Combo.count(); ++I)
+        Shown << Combo.itemText(I);
+    QCOMPARE(Shown, Items);
+    QCOMPARE(Combo.ItemsIDs(), IDs);
+    QCOMPARE(Combo.ItemIndex(), Selected);
+    if (Selected < 0)
+        return;
+    QCOMPARE(Combo.text(), Items.at(0));
+    QCOMPARE(Combo.GetSelectedID(), IDs.value(0));
+    QCOMPARE(Combo.GetSelectedIntID(), NoChoice ? -1 : 1);
+    QCOMPARE(Combo.GetDescription(QString()), NoChoice ? QStringLiteral("Régime : Tous")
+                                                       : QStringLiteral("Régime : Demi-pensionnaire"));
+}
+
+void TestKavComboBox::loadFromClosedDataSetOpensIt()
+{
+    ToolData Data(FPath);
+    Data.CDS->OpenQuery(QStringLiteral("select id,designation from regime order by designation"));
+    Data.CDS->Close();
+    TKavDatasetComboBox Combo;
+    Combo.SetFieldname(QStringLiteral("regime"));
+    Combo.LoadFromDataSet(*Data.CDS);
+    QVERIFY(Data.CDS->Active());
+    QCOMPARE(Combo.count(), 3);
+    Combo.setCurrentIndex(2);
+    QCOMPARE(Combo.BuildSQLCondition(true), QStringLiteral(" and regime=2"));
 }
 
 QTEST_MAIN(TestKavComboBox)
