@@ -1,7 +1,7 @@
 #include "platform/text/FloatText.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 QString FloatToStrGeneral(Extended Value, int Precision, const TFormatSettings &Settings)
@@ -13,10 +13,12 @@ QString FloatToStrGeneral(Extended Value, int Precision, const TFormatSettings &
     if (Value == 0)
         return QStringLiteral("0");
 
-    // "d.dddE±x" rounded to Precision significant digits.
+    // "d.ddde±x" rounded to Precision significant digits; to_chars, unlike
+    // printf, writes "." whatever the C library's locale.
     char Buffer[128];
-    std::snprintf(Buffer, sizeof Buffer, "%.*Le", Precision - 1, Value < 0 ? -Value : Value);
-    const QString Text = QString::fromLatin1(Buffer);
+    const auto Written = std::to_chars(Buffer, Buffer + sizeof Buffer, Value < 0 ? -Value : Value,
+                                       std::chars_format::scientific, Precision - 1);
+    const QString Text = QString::fromLatin1(Buffer, Written.ptr - Buffer);
     const int EPos = Text.indexOf(QLatin1Char('e'));
     QString Digits = Text.left(EPos).remove(QLatin1Char('.'));
     const int Exponent = Text.mid(EPos + 1).toInt();

@@ -2,7 +2,12 @@
 #include "platform/text/StrToFloat.h"
 #include "platform/ui/Exception.h"
 
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QProcess>
 #include <QTest>
+#include <clocale>
 
 class TestFormatFloat : public QObject {
     Q_OBJECT
@@ -103,6 +108,33 @@ private Q_SLOTS:
             QCOMPARE(E.Message(), QStringLiteral("'abc' n'est pas une valeur en virgule flottante correcte"));
         }
         QCOMPARE(double(StrToFloat(QStringLiteral("1.25"), EnglishFormatSettings())), 1.25);
+    }
+
+    // Qt programs on Unix run under the user's C library locale, whose French
+    // printf writes "3,5": amount texts must not depend on it. The locale is
+    // built here, as none but C need be installed.
+    void textsIgnoreTheProcessLocale()
+    {
+        const QString Dir = TestEnv::NewDir(QStringLiteral("locale"));
+        const int Made = QProcess::execute(QStringLiteral("localedef"),
+                                           {QStringLiteral("-i"), QStringLiteral("fr_FR"), QStringLiteral("-f"),
+                                            QStringLiteral("UTF-8"), Dir + QStringLiteral("/fr_FR.UTF-8")});
+        qputenv("LOCPATH", QDir::toNativeSeparators(Dir).toLocal8Bit());
+        if (Made != 0 || !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+            QSKIP("no French locale could be made (localedef and the locales data are needed)");
+        char Probe[16];
+        std::snprintf(Probe, sizeof Probe, "%.1f", 3.5);
+        const QString Printed = QString::fromLatin1(Probe);
+        const QString General = FloatToStrGeneral(1234.5, 15, EnglishFormatSettings());
+        const QString Formatted = FormatFloat(QStringLiteral("0.00"), 2.5, EnglishFormatSettings());
+        Extended Read = 0;
+        const bool Readable = TextToFloat(QStringLiteral("2.25"), Read, EnglishFormatSettings());
+        std::setlocale(LC_NUMERIC, "C");
+        QCOMPARE(Printed, QStringLiteral("3,5")); // the locale is in force
+        QCOMPARE(General, QStringLiteral("1234.5"));
+        QCOMPARE(Formatted, QStringLiteral("2.50"));
+        QVERIFY(Readable);
+        QCOMPARE(double(Read), 2.25);
     }
 };
 
