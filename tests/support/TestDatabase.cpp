@@ -73,5 +73,5 @@ void TestDatabase::InsertFixture()
     for (const char *Passage : Passages)
         Exec(QStringLiteral("insert into passage (id, individu, jour, montant) values (%1)").arg(QLatin1String(Passage)));
     // Later inserts without an id must not collide with the fixture's.
-    Exec(QStringLiteral("alter sequence gen_passage_id restart with 100"));
+    Value(QStringLiteral("select gen_id(gen_passage_id, 100) from rdb$database"));
 }
