@@ -263,7 +263,9 @@ void TCustomNumEdit::keyPressEvent(QKeyEvent *Event)
     const bool Printable = !Typed.isEmpty() && std::all_of(Typed.begin(), Typed.end(), [](QChar C) {
         return C.category() != QChar::Other_Control;
     });
-    if (!Printable || isReadOnly() || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    // Control alone makes a shortcut; with Alt (AltGr) it still types.
+    const bool Shortcut = (Event->modifiers() & Qt::ControlModifier) && !(Event->modifiers() & Qt::AltModifier);
+    if (!Printable || Shortcut || isReadOnly()) {
         TCustomComboEdit::keyPressEvent(Event);
         return;
     }
@@ -322,11 +324,13 @@ void TCustomNumEdit::contextMenuEvent(QContextMenuEvent *Event)
 {
     QMenu *Menu = createStandardContextMenu();
     Menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu's paste goes through the same recovery as Ctrl+V.
+    // The menu's paste goes through the same recovery as Ctrl+V. Its action is
+    // known by the (translated) text the edit box gives it.
+    const QString PasteText = QLineEdit::tr("&Paste");
     const auto Actions = Menu->actions();
     for (QAction *Action : Actions) {
-        if (Action->objectName() == QLatin1String("edit-paste")) {
-            Action->disconnect();
+        if (Action->text() == PasteText || Action->text().startsWith(PasteText + QLatin1Char('\t'))) {
+            disconnect(Action, &QAction::triggered, nullptr, nullptr);
             connect(Action, &QAction::triggered, this, &TCustomNumEdit::Paste);
         }
     }

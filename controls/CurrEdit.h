@@ -29,7 +29,8 @@ public:
     void SetValue(Extended NewValue);
     // The edit text, unchanged.
     QString Text() const { return text(); }
-    // Reads the text as an amount; raises EConvertError when it cannot.
+    // Reads the text as an amount; raises EConvertError when it cannot. Not a
+    // stored setting: a form never writes it while it is being loaded.
     void SetText(const QString &NewText);
     // Writes the empty text: Value 0, held within the bounds.
     void Clear();

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -265,7 +266,29 @@ private Q_SLOTS:
         QCOMPARE(double(Form.Edit->Value()), 1.23);
     }
 
-    void inputMethodTextIsFiltered()
+    void contextMenuPasteIsRecovered()
+    {
+        TAmountForm Form;
+        QVERIFY(Form.Ready());
+        Form.Enter();
+        QTest::keyClicks(Form.Edit, QStringLiteral("5"));
+        QApplication::clipboard()->setText(QStringLiteral("x1"));
+        QContextMenuEvent Request(QContextMenuEvent::Mouse, QPoint(4, 4), Form.Edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(Form.Edit, &Request);
+        QMenu *Menu = nullptr;
+        QTRY_VERIFY((Menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QAction *PasteAction = nullptr;
+        for (QAction *Action : Menu->actions())
+            if (Action->text().startsWith(QStringLiteral("&Paste")))
+                PasteAction = Action;
+        QVERIFY(PasteAction);
+        const int Before = Beep::Count();
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(PasteAction).center());
+        QCOMPARE(Form.Edit->text(), QStringLiteral("5"));
+        QCOMPARE(Beep::Count() - Before, 1);
+    }
+
+    void otherWaysOfTypingAreFiltered()
     {
         TAmountForm Form;
         QVERIFY(Form.Ready());
@@ -274,6 +297,12 @@ private Q_SLOTS:
         Composed.setCommitString(QStringLiteral("1é.5"));
         QApplication::sendEvent(Form.Edit, &Composed);
         QCOMPARE(Form.Edit->text(), QStringLiteral("1,5"));
+        // AltGr (Control and Alt) types characters; they are filtered too.
+        const int Before = Beep::Count();
+        QTest::sendKeyEvent(QTest::Click, Form.Edit, Qt::Key_E, QStringLiteral("€"),
+                            Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(Form.Edit->text(), QStringLiteral("1,5"));
+        QCOMPARE(Beep::Count() - Before, 1);
     }
 
     void leavingHoldsWithinBounds()
