@@ -1,0 +1,75 @@
+#include "app/FormMain.h"
+
+#include "ui_FormMain.h"
+
+#include "config/VantreloIniU.h"
+#include "data/KavClientDataSet.h"
+#include "log/Log.h"
+#include "platform/db/SqlExpr.h"
+#include "platform/ui/Application.h"
+
+TForm1::TForm1(QWidget *Parent)
+    : QWidget(Parent), ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+
+    Database = new TSQLConnection(this);
+    Database->setObjectName(QStringLiteral("Database"));
+    Database->SetConnectionName(QStringLiteral("TEST"));
+    Database->SetDriverName(QStringLiteral("Interbase"));
+    Database->SetGetDriverFunc(QStringLiteral("getSQLDriverINTERBASE"));
+    Database->SetLibraryName(QStringLiteral("dbexpint.dll"));
+    Database->SetVendorLib(QStringLiteral("gds32.dll"));
+    Database->SetLoginPrompt(false);
+    Database->SetParams({
+        QStringLiteral("DriverName=Interbase"),
+        QStringLiteral("Database=C:\\Vantrelo\\Database\\data.gdb"),
+        QStringLiteral("RoleName=RoleName"),
+        QStringLiteral("User_Name=tolvik"),
+        QStringLiteral("Password=tolvik"),
+        QStringLiteral("ServerCharSet="),
+        QStringLiteral("SQLDialect=3"),
+        QStringLiteral("BlobSize=-1"),
+        QStringLiteral("CommitRetain=False"),
+        QStringLiteral("WaitOnLocks=True"),
+        QStringLiteral("ErrorResourceFile="),
+        QStringLiteral("LocaleCode=0000"),
+        QStringLiteral("Interbase TransIsolation=ReadCommited"),
+        QStringLiteral("Trim Char=False"),
+    });
+
+    CDS = new TKavClientDataSet(this);
+    CDS->setObjectName(QStringLiteral("CDS"));
+    CDS->SetProviderName(QStringLiteral("Provider"));
+    CDS->SetDefaultReconcileError(false);
+    CDS->SetIdKeyOnly(false);
+
+    connect(ui->Button1, &QPushButton::clicked, this, [this]() {
+        Application::RunHandler([this]() { Button1Click(); });
+    });
+
+    Application::RunHandler([this]() { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate()
+{
+    VantreloIni = new TVantreloIni(this, QString());
+    logger = new TLogger(nullptr);
+    logger->Memo = ui->Memolog;
+    logger->Log(QString(), 1);
+    Database->Close();
+    Database->SetParam(QStringLiteral("Database"), VantreloIni->GetDatabasePath());
+    Database->Open();
+    Database->SetKeepConnection(true);
+    CDS->SetConnection(Database);
+    TDataSet *Regimes = CDS->OpenQuery(QStringLiteral("select id,designation from regime order by designation"));
+    ui->comboRegime->LoadFromDataSet(*Regimes);
+    FStarted = true;
+}
+
+void TForm1::Button1Click()
+{
+    ExecuteTariffUpdate();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The tool's only window: the regime, the two tariffs, the day range, the log
+// pane and the button that rewrites the passages.
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+class TKavClientDataSet;
+class TLogger;
+class TSQLConnection;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *Parent = nullptr);
+    ~TForm1() override;
+
+    // Rewrites the amount of the chosen passages after the user's confirmation.
+    void ExecuteTariffUpdate();
+
+    // Components of the window that are not controls.
+    TSQLConnection *Database = nullptr;
+    TKavClientDataSet *CDS = nullptr;
+    // Never destroyed: the log file is written by each update, never at exit.
+    TLogger *logger = nullptr;
+
+private:
+    void FormCreate();
+    void Button1Click();
+    // The user-facing reason why no update may run now, or empty.
+    QString RefusalReason() const;
+    // The request as the confirmation and the log line state it.
+    QString RequestText(const QString &Opening) const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    // Set once every step of the start-up sequence has succeeded.
+    bool FStarted = false;
+};

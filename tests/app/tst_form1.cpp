@@ -1,0 +1,333 @@
+// The tool end to end: the real window on a real database, driven by keys and
+// clicks, checked from a second connection and on the log file's bytes.
+
+#include "app/FormMain.h"
+#include "config/VantreloIniU.h"
+#include "controls/CurrEdit.h"
+#include "controls/KavComboBox.h"
+#include "controls/KavDateTimePanels.h"
+#include "data/KavClientDataSet.h"
+#include "platform/text/FormatSettings.h"
+
+#include "support/Modal.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTest>
+
+namespace {
+
+const QStringList Introduction = {
+    QStringLiteral("Ce programme met à jour les passages des jours et du régime "),
+    QStringLiteral("sélectionnés de l'ancien tarif vers le nouveau tarif."),
+    QString(),
+    QStringLiteral("Les porte monnaies concernés sont également mis à jour ."),
+};
+
+QString LogFilePath()
+{
+    return QCoreApplication::applicationFilePath() + QStringLiteral(".log.txt");
+}
+
+QByteArray SystemBytes(const QString &Text)
+{
+    QStringEncoder Encoder(QStringConverter::System);
+    return Encoder.encode(Text);
+}
+
+QByteArray ReadFile(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// Writes a Vantrelo.ini beside the program (as the tests place it) naming Database.
+void WriteConfiguration(const QString &Database)
+{
+    QFile File(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
+    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(SystemBytes(QStringLiteral("[General]\r\nBaseName=%1\r\n").arg(Database)));
+}
+
+// Opens the window, answering an error box raised at start-up when one comes.
+struct Window {
+    std::unique_ptr<TForm1> Form;
+    QString StartupError;
+
+    explicit Window(bool ExpectError = false)
+    {
+        if (ExpectError)
+            Modal::WhenShown([this](QWidget *Box) {
+                StartupError = Modal::TextOf(Box);
+                Modal::ClickButton(QStringLiteral("OK"))(Box);
+            });
+        Form = std::make_unique<TForm1>();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    }
+    template <class T>
+    T *Child(const char *Name) const
+    {
+        return Form->findChild<T *>(QLatin1String(Name));
+    }
+    QStringList PaneLines() const
+    {
+        return Child<QPlainTextEdit>("Memolog")->toPlainText().split(QLatin1Char('\n'));
+    }
+    void TypeAmount(const char *Name, const QString &Text) const
+    {
+        auto *Edit = Child<TCurrencyEdit>(Name);
+        Edit->setFocus();
+        QTest::keyClicks(Edit, Text);
+    }
+    void ChooseRegime(const QString &Designation) const
+    {
+        auto *Combo = Child<TKavDatasetComboBox>("comboRegime");
+        Combo->setFocus();
+        while (Combo->currentIndex() > 0)
+            QTest::keyClick(Combo, Qt::Key_Up);
+        while (Combo->currentText() != Designation && Combo->currentIndex() < Combo->count() - 1)
+            QTest::keyClick(Combo, Qt::Key_Down);
+        QCOMPARE(Combo->currentText(), Designation);
+    }
+    void SetDays(QDate First, QDate Last) const
+    {
+        auto *Panel = Child<TKavDateBetweenPanel>("datePanel");
+        Panel->EditDebut()->setDate(First);
+        Panel->EditFin()->setDate(Last);
+    }
+    // Presses "Exécuter", answers the question with Answer; returns its text.
+    QString Execute(const QString &Answer) const
+    {
+        auto Question = std::make_shared<QString>();
+        Modal::WhenShown([Question, Answer](QWidget *Dialog) {
+            *Question = Modal::TextOf(Dialog);
+            Modal::ClickButton(Answer)(Dialog);
+        });
+        QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
+        return *Question;
+    }
+};
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> Db;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SetFormatSettings(FrenchFormatSettings());
+        qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
+        SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
+    }
+
+    void init()
+    {
+        QFile::remove(LogFilePath());
+        QFile::remove(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
+        Db = std::make_unique<TestDatabase>(TestDatabase::Create(QStringLiteral("tariff")));
+        Db->InsertFixture();
+        WriteConfiguration(Db->Path());
+    }
+
+    void cleanup() { Db.reset(); }
+
+    void workedExampleRewritesOneRegimeAndItsPurses()
+    {
+        Window W;
+        QCOMPARE(W.Form->windowTitle(), QStringLiteral("Quillet"));
+        W.TypeAmount("EditOldtarif", QStringLiteral("3.20"));
+        W.TypeAmount("EditNewtarif", QStringLiteral("3,50"));
+        W.ChooseRegime(QStringLiteral("Externe"));
+        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+
+        const QString Request = QStringLiteral("le régime Externe de 3.2 euros à 3.5 euros. jour du 01/09/2026 au 30/09/2026");
+        QCOMPARE(W.Execute(QStringLiteral("Oui")),
+                 QStringLiteral("Confirmez vous la modification du montant des passages pour ") + Request);
+
+        QCOMPARE(W.Form->CDS->text(),
+                 QStringLiteral(" update PASSAGE set montant = 3.5 where montant = 3.2 AND (jour >= '09-01-2026' "
+                                "AND jour < '10-01-2026') and individu in (select id from individu where regime = 4)"));
+        QCOMPARE(Db->Rows(QStringLiteral("select id from passage where montant = 3.5 order by id")),
+                 (QList<QVariantList>{{2}, {3}, {4}, {6}, {10}}));
+        QCOMPARE(Db->Value(QStringLiteral("select solde from porte_monnaie where individu = 1")).toDouble(), 83.10);
+        QCOMPARE(Db->Value(QStringLiteral("select solde from porte_monnaie where individu = 2")).toDouble(), 92.50);
+        QCOMPARE(Db->Value(QStringLiteral("select solde from porte_monnaie where individu = 3")).toDouble(), 96.80);
+
+        const QString Logged = QStringLiteral("Modification du montant des passages pour ") + Request;
+        QCOMPARE(W.PaneLines(), (Introduction + QStringList{QString(), QString(), Logged, QString(),
+                                                            QStringLiteral("MISE A JOUR TERMINEE")}));
+        QCOMPARE(ReadFile(LogFilePath()),
+                 SystemBytes(QStringLiteral("\r\n\r\n") + Logged + QStringLiteral("\r\n\r\nMISE A JOUR TERMINEE\r\n")));
+    }
+
+    void allRegimesLeaveOutTheRegimeRestriction()
+    {
+        Window W;
+        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
+        W.TypeAmount("EditNewtarif", QStringLiteral("3,6"));
+        W.SetDays(QDate(2026, 9, 10), QDate(2026, 9, 10));
+        QVERIFY(W.Execute(QStringLiteral("Oui")).contains(QStringLiteral("le régime Tous de 3.2 euros à 3.6 euros. jour du 10/09/2026 au 10/09/2026")));
+        QCOMPARE(W.Form->CDS->text(),
+                 QStringLiteral(" update PASSAGE set montant = 3.6 where montant = 3.2 AND (jour >= '09-10-2026' AND jour < '09-11-2026')"));
+        QCOMPARE(Db->Rows(QStringLiteral("select id from passage where montant = 3.6 order by id")),
+                 (QList<QVariantList>{{6}, {8}, {9}}));
+    }
+
+    void answeringNoChangesAndWritesNothing()
+    {
+        Window W;
+        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
+        W.TypeAmount("EditNewtarif", QStringLiteral("9"));
+        W.SetDays(QDate(2026, 8, 1), QDate(2026, 12, 31));
+        W.Execute(QStringLiteral("Non"));
+        QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 9")).toInt(), 0);
+        QCOMPARE(W.PaneLines(), (Introduction + QStringList{QString()}));
+        QVERIFY(!QFile::exists(LogFilePath()));
+    }
+
+    void databaseErrorStopsBeforeTheEndLine()
+    {
+        Db->Exec(QStringLiteral("revoke update on passage from tolvik"));
+        Window W;
+        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
+        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
+        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        auto Error = std::make_shared<QString>();
+        Modal::WhenShown([Error](QWidget *Dialog) {
+            Modal::ClickButton(QStringLiteral("Oui"))(Dialog);
+            Modal::WhenShown([Error](QWidget *Box) {
+                *Error = Modal::TextOf(Box);
+                Modal::ClickButton(QStringLiteral("OK"))(Box);
+            });
+        });
+        QTest::mouseClick(W.Child<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY2(Error->contains(QStringLiteral("no permission for UPDATE access to TABLE PASSAGE")), qPrintable(*Error));
+        const QStringList Lines = W.PaneLines();
+        QVERIFY(Lines.last().startsWith(QStringLiteral("Modification du montant des passages pour le régime ")));
+        QVERIFY(!Lines.contains(QStringLiteral("MISE A JOUR TERMINEE")));
+        QVERIFY(!QFile::exists(LogFilePath()));
+        QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt(), 0);
+    }
+
+    void startupWithoutConfigurationNamesThePath()
+    {
+        QFile::remove(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
+        Window W(true);
+        QVERIFY2(W.StartupError.startsWith(QStringLiteral("le fichier ")), qPrintable(W.StartupError));
+        QVERIFY(W.StartupError.endsWith(QStringLiteral(" n'existe pas.")));
+        auto *Combo = W.Child<TKavDatasetComboBox>("comboRegime");
+        QCOMPARE(Combo->currentText(), QStringLiteral("comboRegime"));
+        QCOMPARE(Combo->count(), 0);
+    }
+
+    void startupWithUnreachableDatabaseStillOpensTheWindow()
+    {
+        WriteConfiguration(QDir(TestEnv::Dir()).filePath(QStringLiteral("absent/none.fdb")));
+        Window W(true);
+        QVERIFY(!W.StartupError.isEmpty());
+        QVERIFY(W.Form->isVisible());
+        QCOMPARE(W.PaneLines(), (Introduction + QStringList{QString()}));
+        QCOMPARE(W.Child<TKavDatasetComboBox>("comboRegime")->count(), 0);
+    }
+
+    void emptyRegimeTableLeavesOnlyTous()
+    {
+        Db->Exec(QStringLiteral("delete from passage"));
+        Db->Exec(QStringLiteral("delete from porte_monnaie"));
+        Db->Exec(QStringLiteral("delete from individu"));
+        Db->Exec(QStringLiteral("delete from regime"));
+        Window W;
+        auto *Combo = W.Child<TKavDatasetComboBox>("comboRegime");
+        QCOMPARE(Combo->count(), 1);
+        QCOMPARE(Combo->currentText(), QStringLiteral("Tous"));
+    }
+
+    void tabOrderStartsWithTheButtonAndEndsWithTheRegime()
+    {
+        Window W;
+        W.Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(W.Form.get()));
+        W.Child<QWidget>("Button1")->setFocus();
+        QStringList Visited;
+        for (int Step = 0; Step < 12 && (Visited.isEmpty() || Visited.last() != QLatin1String("Button1")); ++Step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *Focused = QApplication::focusWidget();
+            while (Focused && Focused->parentWidget() != W.Form.get())
+                Focused = Focused->parentWidget();
+            if (Focused && (Visited.isEmpty() || Visited.last() != Focused->objectName()))
+                Visited << Focused->objectName();
+        }
+        QCOMPARE(Visited, (QStringList{"Memolog", "EditOldtarif", "EditNewtarif", "datePanel", "comboRegime", "Button1"}));
+    }
+
+    // Start-up stopped early: the command refuses before any question.
+    void refusesWhenStartupDidNotComplete()
+    {
+        QFile::remove(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
+        Window W(true);
+        auto Message = std::make_shared<QString>();
+        Modal::WhenShown([Message](QWidget *Box) {
+            *Message = Modal::TextOf(Box);
+            Modal::ClickButton(QStringLiteral("OK"))(Box);
+        });
+        QTest::mouseClick(W.Child<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY2(Message->startsWith(QStringLiteral("La mise à jour est impossible")), qPrintable(*Message));
+    }
+
+    // The box is editable: a typed name must not stand for the selected regime.
+    void refusesWhenTheShownRegimeIsNotTheSelectedOne()
+    {
+        Window W;
+        W.ChooseRegime(QStringLiteral("Externe"));
+        auto *Combo = W.Child<TKavDatasetComboBox>("comboRegime");
+        Combo->lineEdit()->selectAll();
+        QTest::keyClicks(Combo->lineEdit(), QStringLiteral("Internat"));
+        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
+        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
+        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        const QString Message = W.Execute(QStringLiteral("OK"));
+        QVERIFY2(Message.contains(QStringLiteral("choisissez le régime dans la liste")), qPrintable(Message));
+        QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt(), 0);
+    }
+
+    // A regime whose identifier is 0 is still a regime: never all regimes.
+    void regimeWithIdentifierZeroIsRestricted()
+    {
+        Db->Exec(QStringLiteral("insert into regime (id, designation) values (0, 'Zéro')"));
+        Window W;
+        W.ChooseRegime(QStringLiteral("Zéro"));
+        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
+        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
+        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        W.Execute(QStringLiteral("Oui"));
+        QVERIFY(W.Form->CDS->text().endsWith(QStringLiteral(" and individu in (select id from individu where regime = 0)")));
+        QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt(), 0);
+    }
+
+    // A designation is shown, never put into SQL: only the identifier is.
+    void designationWithQuotesStaysOutOfTheStatement()
+    {
+        Db->Exec(QStringLiteral("update regime set designation = 'Externe'' or 1=1 --' where id = 4"));
+        Window W;
+        W.ChooseRegime(QStringLiteral("Externe' or 1=1 --"));
+        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
+        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
+        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        QVERIFY(W.Execute(QStringLiteral("Oui")).contains(QStringLiteral("le régime Externe' or 1=1 -- de 3.2")));
+        QCOMPARE(Db->Rows(QStringLiteral("select id from passage where montant = 3.5 order by id")),
+                 (QList<QVariantList>{{2}, {3}, {4}, {6}, {10}}));
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
