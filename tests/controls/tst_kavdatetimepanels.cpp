@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void resizeWhileHiddenMovesChildrenOnce();
     void leavingEndBeforeStartIsReportedAndMended();
     void typedEndDayIsCheckedOnLeaving();
+    void openingTheEndCalendarIsNoExit();
     void calendarCloseUpRaisesOnDateChangeOnce();
 
 private:
@@ -359,6 +361,37 @@ void TestKavDateTimePanels::typedEndDayIsCheckedOnLeaving()
     QTest::keyClick(Panel->EditFin(), Qt::Key_Tab);
     QTRY_COMPARE(Shown.size(), 1);
     QCOMPARE(Panel->EditFin()->date(), Day(2024, 9, 10));
+}
+
+void TestKavDateTimePanels::openingTheEndCalendarIsNoExit()
+{
+    // The calendar is where the user mends the range: opening it reports nothing.
+    QWidget Form;
+    auto *Panel = new TKavDateBetweenPanel(&Form);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    SetRange(*Panel, Day(2024, 9, 10), Day(2024, 9, 5));
+    Panel->EditFin()->setFocus();
+
+    // Any message box is noted and closed, so a wrong one fails instead of waiting.
+    QStringList Shown;
+    QTimer Watch;
+    connect(&Watch, &QTimer::timeout, this, [&Shown]() {
+        if (QWidget *Box = QApplication::activeModalWidget()) {
+            Shown << Modal::TextOf(Box);
+            Box->close();
+        }
+    });
+    Watch.start(20);
+
+    QTest::mouseClick(Panel->EditFin(), Qt::LeftButton, {}, ArrowOf(Panel->EditFin()));
+    QCalendarWidget *Calendar = Panel->EditFin()->calendarWidget();
+    QTRY_VERIFY(Calendar->isVisible());
+    QTest::keyClick(Calendar->focusProxy(), Qt::Key_Escape);
+    QTRY_VERIFY(!Calendar->isVisible());
+    QTest::qWait(100);
+    QCOMPARE(Shown, QStringList());
+    QCOMPARE(Panel->EditFin()->date(), Day(2024, 9, 5));
 }
 
 QPoint TestKavDateTimePanels::ArrowOf(TKavdateEdit *Edit)
