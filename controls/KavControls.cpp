@@ -67,7 +67,8 @@ TKavdateEdit::TKavdateEdit(QWidget *Owner)
     setDisplayFormat(QtDateFormat(Settings.ShortDateFormat, Settings.DateSeparator));
     setCalendarPopup(true);
     setDate(DateOf(Date()));
-    resize(90, height());
+    // The desktop picker's own height, so that it fits the 30-pixel panels.
+    resize(90, 21);
     // The popup exists once the calendar is asked for; its hiding is the close-up.
     if (QCalendarWidget *Calendar = calendarWidget()) {
         FCalendarPopup = Calendar->window();

@@ -8,7 +8,7 @@ class TKavdateEdit : public QDateEdit {
     Q_OBJECT
 
 public:
-    // Today at 00:00, width 90.
+    // Today at 00:00, 90 by 21.
     explicit TKavdateEdit(QWidget *Owner = nullptr);
 
 Q_SIGNALS:

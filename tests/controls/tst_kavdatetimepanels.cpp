@@ -116,7 +116,7 @@ void TestKavDateTimePanels::pickerStartsTodayInTheRegionalShortDate()
     TKavdateEdit Edit;
     QCOMPARE(Edit.date(), Day(2024, 9, 15));
     QCOMPARE(Edit.time(), QTime(0, 0));
-    QCOMPARE(Edit.width(), 90);
+    QCOMPARE(Edit.size(), QSize(90, 21));
     QVERIFY(Edit.calendarPopup());
     QCOMPARE(Edit.text(), Shown);
 }
