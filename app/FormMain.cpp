@@ -47,6 +47,9 @@ TForm1::TForm1(QWidget *Parent)
     connect(ui->Button1, &QPushButton::clicked, this, [this]() {
         Application::RunHandler([this]() { Button1Click(); });
     });
+    connect(ui->ButtonApercu, &QPushButton::clicked, this, [this]() {
+        Application::RunHandler([this]() { ButtonApercuClick(); });
+    });
 
     Application::RunHandler([this]() { FormCreate(); });
 }
@@ -72,4 +75,9 @@ void TForm1::FormCreate()
 void TForm1::Button1Click()
 {
     ExecuteTariffUpdate();
+}
+
+void TForm1::ButtonApercuClick()
+{
+    ExecuteTariffPreview();
 }

@@ -21,6 +21,9 @@ public:
 
     // Rewrites the amount of the chosen passages after the user's confirmation.
     void ExecuteTariffUpdate();
+    // Logs how many passages and persons the update would touch, and the
+    // totals before and after; changes nothing.
+    void ExecuteTariffPreview();
 
     // Components of the window that are not controls.
     TSQLConnection *Database = nullptr;
@@ -31,10 +34,14 @@ public:
 private:
     void FormCreate();
     void Button1Click();
+    void ButtonApercuClick();
     // The user-facing reason why no update may run now, or empty.
     QString RefusalReason() const;
     // The request as the confirmation and the log line state it.
     QString RequestText(const QString &Opening) const;
+    // The passages the update rewrites: " where montant = ", the old tariff,
+    // the day range and, for a regime row, the regime's persons.
+    QString PassageCondition() const;
 
     std::unique_ptr<Ui::TForm1> ui;
     // Set once every step of the start-up sequence has succeeded.

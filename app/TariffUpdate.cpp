@@ -52,6 +52,18 @@ QString TForm1::RequestText(const QString &Opening) const
            + ui->datePanel->GetDescription(QString());
 }
 
+QString TForm1::PassageCondition() const
+{
+    QString Sql = QStringLiteral(" where montant = ") + FloatToSQL(ui->EditOldtarif->Value());
+    ui->datePanel->AddSQLCondition(Sql);
+    // Any regime row restricts the update, whatever its identifier.
+    const QString RegimeId = ui->comboRegime->GetSelectedID();
+    if (!RegimeId.isEmpty())
+        Sql += QStringLiteral(" and individu in ") + QStringLiteral("(select id from individu where regime = ")
+               + RegimeId + QStringLiteral(")");
+    return Sql;
+}
+
 void TForm1::ExecuteTariffUpdate()
 {
     const QString Refusal = RefusalReason();
@@ -69,15 +81,8 @@ void TForm1::ExecuteTariffUpdate()
     logger->Log(QString(), 1);
     logger->Log(RequestText(QStringLiteral("Modification du montant des passages pour le régime ")), 1);
 
-    QString Sql = QStringLiteral(" update PASSAGE set montant = ") + FloatToSQL(ui->EditNewtarif->Value())
-                  + QStringLiteral(" where montant = ") + FloatToSQL(ui->EditOldtarif->Value());
-    ui->datePanel->AddSQLCondition(Sql);
-    // Any regime row restricts the update, whatever its identifier.
-    const QString RegimeId = ui->comboRegime->GetSelectedID();
-    if (!RegimeId.isEmpty())
-        Sql += QStringLiteral(" and individu in ") + QStringLiteral("(select id from individu where regime = ")
-               + RegimeId + QStringLiteral(")");
-    CDS->ExecSQL(Sql);
+    CDS->ExecSQL(QStringLiteral(" update PASSAGE set montant = ") + FloatToSQL(ui->EditNewtarif->Value())
+                 + PassageCondition());
 
     logger->Log(QString(), 1);
     logger->Log(QStringLiteral("MISE A JOUR TERMINEE"), 1);

@@ -1,121 +1,14 @@
 // The tool end to end: the real window on a real database, driven by keys and
 // clicks, checked from a second connection and on the log file's bytes.
 
-#include "app/FormMain.h"
-#include "config/VantreloIniU.h"
-#include "controls/CurrEdit.h"
-#include "controls/KavComboBox.h"
-#include "controls/KavDateTimePanels.h"
+#include "Form1Driver.h"
+
 #include "data/KavClientDataSet.h"
 #include "platform/text/FormatSettings.h"
 
-#include "support/Modal.h"
 #include "support/TestDatabase.h"
-#include "support/TestEnv.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStringEncoder>
-#include <QTest>
-
-namespace {
-
-const QStringList Introduction = {
-    QStringLiteral("Ce programme met à jour les passages des jours et du régime "),
-    QStringLiteral("sélectionnés de l'ancien tarif vers le nouveau tarif."),
-    QString(),
-    QStringLiteral("Les porte monnaies concernés sont également mis à jour ."),
-};
-
-QString LogFilePath()
-{
-    return QCoreApplication::applicationFilePath() + QStringLiteral(".log.txt");
-}
-
-QByteArray SystemBytes(const QString &Text)
-{
-    QStringEncoder Encoder(QStringConverter::System);
-    return Encoder.encode(Text);
-}
-
-QByteArray ReadFile(const QString &Path)
-{
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-// Writes a Vantrelo.ini beside the program (as the tests place it) naming Database.
-void WriteConfiguration(const QString &Database)
-{
-    QFile File(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
-    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(SystemBytes(QStringLiteral("[General]\r\nBaseName=%1\r\n").arg(Database)));
-}
-
-// Opens the window, answering an error box raised at start-up when one comes.
-struct Window {
-    std::unique_ptr<TForm1> Form;
-    QString StartupError;
-
-    explicit Window(bool ExpectError = false)
-    {
-        if (ExpectError)
-            Modal::WhenShown([this](QWidget *Box) {
-                StartupError = Modal::TextOf(Box);
-                Modal::ClickButton(QStringLiteral("OK"))(Box);
-            });
-        Form = std::make_unique<TForm1>();
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    }
-    template <class T>
-    T *Child(const char *Name) const
-    {
-        return Form->findChild<T *>(QLatin1String(Name));
-    }
-    QStringList PaneLines() const
-    {
-        return Child<QPlainTextEdit>("Memolog")->toPlainText().split(QLatin1Char('\n'));
-    }
-    void TypeAmount(const char *Name, const QString &Text) const
-    {
-        auto *Edit = Child<TCurrencyEdit>(Name);
-        Edit->setFocus();
-        QTest::keyClicks(Edit, Text);
-    }
-    void ChooseRegime(const QString &Designation) const
-    {
-        auto *Combo = Child<TKavDatasetComboBox>("comboRegime");
-        Combo->setFocus();
-        while (Combo->currentIndex() > 0)
-            QTest::keyClick(Combo, Qt::Key_Up);
-        while (Combo->currentText() != Designation && Combo->currentIndex() < Combo->count() - 1)
-            QTest::keyClick(Combo, Qt::Key_Down);
-        QCOMPARE(Combo->currentText(), Designation);
-    }
-    void SetDays(QDate First, QDate Last) const
-    {
-        auto *Panel = Child<TKavDateBetweenPanel>("datePanel");
-        Panel->EditDebut()->setDate(First);
-        Panel->EditFin()->setDate(Last);
-    }
-    // Presses "Exécuter", answers the question with Answer; returns its text.
-    QString Execute(const QString &Answer) const
-    {
-        auto Question = std::make_shared<QString>();
-        Modal::WhenShown([Question, Answer](QWidget *Dialog) {
-            *Question = Modal::TextOf(Dialog);
-            Modal::ClickButton(Answer)(Dialog);
-        });
-        QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
-        return *Question;
-    }
-};
-
-} // namespace
+using namespace Form1Driver;
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -267,7 +160,7 @@ private Q_SLOTS:
             if (Focused && (Visited.isEmpty() || Visited.last() != Focused->objectName()))
                 Visited << Focused->objectName();
         }
-        QCOMPARE(Visited, (QStringList{"Memolog", "EditOldtarif", "EditNewtarif", "datePanel", "comboRegime", "Button1"}));
+        QCOMPARE(Visited, (QStringList{"ButtonApercu", "Memolog", "EditOldtarif", "EditNewtarif", "datePanel", "comboRegime", "Button1"}));
     }
 
     // Start-up stopped early: the command refuses before any question.
