@@ -12,6 +12,10 @@ TForm1::TForm1(QWidget *Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    // Labels size themselves to their caption, so no caption is cut short
+    // whatever font the system gives.
+    for (QLabel *Label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5})
+        Label->adjustSize();
 
     Database = new TSQLConnection(this);
     Database->setObjectName(QStringLiteral("Database"));
