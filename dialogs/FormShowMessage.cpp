@@ -8,11 +8,6 @@
 
 namespace {
 
-// Gaps that the anchors keep: label and panel to the right edge (390 - 380),
-// the buttons' tops to the bottom edge (207 - 174).
-constexpr int RightGap = 10;
-constexpr int ButtonBottomGap = 33;
-
 // Messages longer than this go to the panel instead of the label.
 constexpr int LabelCapacity = 300;
 // Beyond this length the form also grows in height.
@@ -39,6 +34,7 @@ TShowMessageForm::TShowMessageForm(QWidget *Owner)
     : QDialog(Owner), FUi(std::make_unique<Ui::TShowMessageForm>())
 {
     FUi->setupUi(this);
+    FAnchoredSize = size();
     // Fixed border, caption only: no system menu and no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::MSWindowsFixedSizeDialogHint);
@@ -174,11 +170,14 @@ void TShowMessageForm::keyPressEvent(QKeyEvent *Event)
 
 void TShowMessageForm::ApplyAnchors()
 {
-    // Label and panel follow the right edge, the buttons the bottom edge.
+    // Label and panel follow the right edge, the buttons the bottom edge, by
+    // what the form has grown since the last time.
+    const QSize Delta = size() - FAnchoredSize;
+    FAnchoredSize = size();
     for (QLabel *Label : {FUi->SkinLabel1, FUi->Panel1})
-        Label->resize(width() - Label->x() - RightGap, Label->height());
+        Label->resize(Label->width() + Delta.width(), Label->height());
     for (QPushButton *Button : {FUi->BtnOK, FUi->BtnNo, FUi->BtnCancel})
-        Button->move(Button->x(), height() - ButtonBottomGap);
+        Button->move(Button->x(), Button->y() + Delta.height());
 }
 
 void ShowMessageText(const QString &Message)

@@ -4,6 +4,7 @@
 // question cannot be dismissed without one of its buttons.
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,7 @@ private:
     void ApplyAnchors();
 
     std::unique_ptr<Ui::TShowMessageForm> FUi;
+    QSize FAnchoredSize;
     QString FMessageText;
     bool FClosedByButton = false;
     bool FConfirmMode = false;
