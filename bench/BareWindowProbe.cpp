@@ -1,0 +1,21 @@
+// The reference for start-up and memory: a bare Qt window of the tool's size,
+// shown and closed, linking nothing but Qt Widgets.
+
+#include "bench/ProbeReport.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+int main(int argc, char *argv[])
+{
+    QApplication App(argc, argv);
+    QWidget Window;
+    Window.resize(520, 381);
+    Probe::WhenFirstPainted(&Window, [] {
+        Probe::PrintReady();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+    Window.show();
+    return App.exec();
+}

@@ -1,0 +1,359 @@
+// quillet_bench: the tool's speed and weight against references measured in
+// the same run, on the same database copy. See README.md, "Benchmarks".
+//
+//   quillet_bench [--smoke] [--runs N] [--cache DIR] [--work DIR]
+//
+// Every figure is the median, over alternating runs, of the ratio within one
+// pair of runs. Each run is a fresh process that attaches the database anew:
+//   update    the statement and its commit, timed inside each process: around
+//             the window's own ExecSQL in ours, from isql-fb's statistics of
+//             the statement and of its commit in the reference. Process start
+//             and attach are left out on both sides: the user of the window
+//             waits for neither when pressing the button.
+//   start-up  from the spawn to the first paint of the window, and peak
+//             resident memory at that moment, against a bare Qt window.
+
+#include "bench/BenchProcess.h"
+#include "bench/SchoolDatabase.h"
+
+#include "platform/ui/Exception.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct TOptions {
+    bool Smoke = false;
+    int Runs = 7;
+    QString Cache = QStringLiteral("bench-cache");
+    QString Work = QStringLiteral("bench-work");
+    qint64 Small = 1000000;
+    qint64 Large = 5000000;
+};
+
+// One update as the window builds it: June 2026, 3.20 rewritten to 3.45, a
+// tariff no passage of that month has, so the inverse update restores it.
+struct TUpdateCase {
+    QString Name;
+    int Regime; // 0: "Tous"
+};
+
+const QString OldTariff = QStringLiteral("3.2");
+const QString NewTariff = QStringLiteral("3.45");
+
+QString Statement(const QString &From, const QString &To, int Regime)
+{
+    QString Sql = QStringLiteral(" update PASSAGE set montant = ") + To + QStringLiteral(" where montant = ") + From +
+                  QStringLiteral(" AND (jour >= '06-01-2026' AND jour < '07-01-2026')");
+    if (Regime > 0)
+        Sql += QStringLiteral(" and individu in (select id from individu where regime = %1)").arg(Regime);
+    return Sql;
+}
+
+double Median(QList<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    const qsizetype N = Values.size();
+    return N % 2 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+}
+
+void Say(const QString &Text)
+{
+    fprintf(stderr, "%s\n", Text.toLocal8Bit().constData());
+    fflush(stderr);
+}
+
+class TBench {
+public:
+    explicit TBench(const TOptions &Options) : FOptions(Options)
+    {
+        QDir().mkpath(FOptions.Work);
+        FWork = QDir(FOptions.Work).absolutePath();
+        FProgramDir = FWork + QStringLiteral("/program");
+        QDir().mkpath(FProgramDir);
+        FEnv.insert(QStringLiteral("QUILLET_REGISTRY_DIR"), FWork + QStringLiteral("/registry"));
+        FEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Qt warns on its error stream without one, and a probe's error
+        // stream must stay empty.
+        const QString Runtime = FWork + QStringLiteral("/runtime");
+        QDir().mkpath(Runtime);
+        QFile::setPermissions(Runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime);
+        FProbes = QCoreApplication::applicationDirPath();
+    }
+
+    void Run();
+
+private:
+    struct TLine {
+        QString Name;
+        double Ratio;
+        QString Goal;
+        double Limit;
+        QString Detail;
+    };
+
+    QString WorkCopy(qint64 Passages);
+    void Configure(const QString &Database);
+    // Runs the statement through the window; returns {rows, seconds}.
+    std::pair<int, double> ToolUpdate(const QString &Sql);
+    std::pair<int, double> IsqlUpdate(const QString &Database, const QString &Sql);
+    void Restore(const QString &Database, int Regime);
+    void SetPurseTrigger(const QString &Database, bool Active);
+    // Runs First and Second alternately (each pair's order swapped every time).
+    void Alternate(const std::function<void()> &First, const std::function<void()> &Second);
+
+    void MeasureUpdates(qint64 Passages, const QString &Label);
+    void MeasurePurseTrigger();
+    void MeasureStartUp();
+    void Print() const;
+
+    TOptions FOptions;
+    QString FWork;
+    QString FProgramDir;
+    QString FProbes;
+    QMap<QString, QString> FEnv;
+    QList<TLine> FLines;
+    // Median seconds per rewritten passage through the tool, by case and table.
+    QMap<QString, double> FPerPassage;
+};
+
+QString TBench::WorkCopy(qint64 Passages)
+{
+    Say(QStringLiteral("database of %1 passages...").arg(Passages));
+    const QString Cached = SchoolDatabase(FOptions.Cache, Passages);
+    const QString Copy = FWork + QStringLiteral("/work-%1.fdb").arg(Passages);
+    CopyDatabase(Cached, Copy);
+    return Copy;
+}
+
+void TBench::Configure(const QString &Database)
+{
+    QFile Ini(FProgramDir + QStringLiteral("/Vantrelo.ini"));
+    if (!Ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("cannot write %1").arg(Ini.fileName()));
+    Ini.write(QStringLiteral("[General]\r\nBaseName=%1\r\n").arg(Database).toLocal8Bit());
+}
+
+std::pair<int, double> TBench::ToolUpdate(const QString &Sql)
+{
+    const QString Out = RunProcess(FProbes + QStringLiteral("/quillet_bench_window"),
+                                   {FProgramDir, QStringLiteral("update"), Sql}, FEnv).Output;
+    return {int(OutputField(Out, QStringLiteral("rows"))), OutputField(Out, QStringLiteral("statement_s"))};
+}
+
+std::pair<int, double> TBench::IsqlUpdate(const QString &Database, const QString &Sql)
+{
+    const QString Out = RunIsql(Database, QStringLiteral("TOLVIK"),
+                                QStringLiteral("SET STATS ON;\nSET COUNT ON;\n%1;\nCOMMIT;\n").arg(Sql));
+    static const QRegularExpression Elapsed(QStringLiteral("Elapsed time= *([0-9.]+) sec"));
+    static const QRegularExpression Affected(QStringLiteral("Records affected: *([0-9]+)"));
+    double Seconds = 0;
+    int Times = 0;
+    for (auto It = Elapsed.globalMatch(Out); It.hasNext(); ++Times)
+        Seconds += It.next().captured(1).toDouble();
+    const QRegularExpressionMatch Rows = Affected.match(Out);
+    // One figure for the statement, one for its commit.
+    if (Times != 2 || !Rows.hasMatch())
+        throw Exception(QStringLiteral("unexpected isql-fb statistics: %1").arg(Out));
+    return {Rows.captured(1).toInt(), Seconds};
+}
+
+void TBench::Restore(const QString &Database, int Regime)
+{
+    // The inverse update, then a read of the month so that the engine
+    // collects the old versions now rather than during the next timed run.
+    RunIsql(Database, QStringLiteral("SYSDBA"),
+            Statement(NewTariff, OldTariff, Regime) +
+                QStringLiteral(";\nCOMMIT;\nSELECT COUNT(*) FROM PASSAGE WHERE jour >= '06-01-2026' AND jour < '07-01-2026';\n"));
+}
+
+void TBench::SetPurseTrigger(const QString &Database, bool Active)
+{
+    RunIsql(Database, QStringLiteral("SYSDBA"),
+            QStringLiteral("ALTER TRIGGER PASSAGE_PORTE_MONNAIE %1;\nCOMMIT;\n")
+                .arg(Active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+}
+
+void TBench::Alternate(const std::function<void()> &First, const std::function<void()> &Second)
+{
+    for (int I = 0; I < FOptions.Runs; ++I) {
+        if (I % 2 == 0) {
+            First();
+            Second();
+        } else {
+            Second();
+            First();
+        }
+    }
+}
+
+void TBench::MeasureUpdates(qint64 Passages, const QString &Label)
+{
+    const QString Database = WorkCopy(Passages);
+    Configure(Database);
+    for (const TUpdateCase &Case : {TUpdateCase{QStringLiteral("one regime"), 1}, TUpdateCase{QStringLiteral("all regimes"), 0}}) {
+        Say(QStringLiteral("update, %1 table, %2...").arg(Label, Case.Name));
+        const QString Sql = Statement(OldTariff, NewTariff, Case.Regime);
+        QList<double> Tool, Isql;
+        int Rows = -1;
+        auto Check = [&](int Count) {
+            if (Count <= 0 || (Rows >= 0 && Count != Rows))
+                throw Exception(QStringLiteral("%1 passages rewritten where %2 were expected").arg(Count).arg(Rows));
+            Rows = Count;
+        };
+        Alternate(
+            [&] {
+                const auto [Count, Seconds] = ToolUpdate(Sql);
+                Check(Count);
+                Tool.append(Seconds);
+                Restore(Database, Case.Regime);
+            },
+            [&] {
+                const auto [Count, Seconds] = IsqlUpdate(Database, Sql);
+                Check(Count);
+                Isql.append(Seconds);
+                Restore(Database, Case.Regime);
+            });
+        QList<double> Ratios;
+        for (int I = 0; I < Tool.size(); ++I)
+            Ratios.append(Tool[I] / Isql[I]);
+        FLines.append({QStringLiteral("update, %1 table, %2 (%3 rows) / isql-fb").arg(Label, Case.Name).arg(Rows),
+                       Median(Ratios), QStringLiteral("<= 1.05"), 1.05,
+                       QStringLiteral("%1 s / %2 s").arg(Median(Tool), 0, 'f', 3).arg(Median(Isql), 0, 'f', 3)});
+        FPerPassage[Case.Name + Label] = Median(Tool) / Rows;
+    }
+    if (Passages == FOptions.Small)
+        MeasurePurseTrigger();
+    QFile::remove(Database);
+}
+
+void TBench::MeasurePurseTrigger()
+{
+    Say(QStringLiteral("purse trigger..."));
+    const QString Database = FWork + QStringLiteral("/work-%1.fdb").arg(FOptions.Small);
+    const QString Sql = Statement(OldTariff, NewTariff, 0);
+    QList<double> With, Without;
+    auto Timed = [&](bool Active, QList<double> &Into) {
+        SetPurseTrigger(Database, Active);
+        Into.append(ToolUpdate(Sql).second);
+        // Restored in the same state, so the purses stay as they were.
+        Restore(Database, 0);
+    };
+    Alternate([&] { Timed(true, With); }, [&] { Timed(false, Without); });
+    SetPurseTrigger(Database, true);
+    QList<double> Ratios;
+    for (int I = 0; I < With.size(); ++I)
+        Ratios.append(With[I] / Without[I]);
+    FLines.append({QStringLiteral("update with purse trigger / without"), Median(Ratios), QStringLiteral("<= 2.0"), 2.0,
+                   QStringLiteral("%1 s / %2 s").arg(Median(With), 0, 'f', 3).arg(Median(Without), 0, 'f', 3)});
+}
+
+void TBench::MeasureStartUp()
+{
+    Say(QStringLiteral("start-up..."));
+    const QString Database = WorkCopy(FOptions.Small);
+    Configure(Database);
+    const QString Window = FProbes + QStringLiteral("/quillet_bench_window");
+    const QString Bare = FProbes + QStringLiteral("/quillet_bench_bare");
+    const QStringList WindowArgs{FProgramDir, QStringLiteral("ready")};
+    // Unmeasured first runs: the configuration completes itself once, and
+    // both programs' files come into the system's cache.
+    RunProcess(Window, WindowArgs, FEnv);
+    RunProcess(Bare, {}, FEnv);
+    QList<double> TimeRatios, MemoryRatios, WindowMs, BareMs, WindowKb, BareKb;
+    Alternate(
+        [&] {
+            const QString Out = RunProcess(Window, WindowArgs, FEnv).Output;
+            WindowMs.append(OutputField(Out, QStringLiteral("ready_ms")));
+            WindowKb.append(OutputField(Out, QStringLiteral("peak_kb")));
+        },
+        [&] {
+            const QString Out = RunProcess(Bare, {}, FEnv).Output;
+            BareMs.append(OutputField(Out, QStringLiteral("ready_ms")));
+            BareKb.append(OutputField(Out, QStringLiteral("peak_kb")));
+        });
+    for (int I = 0; I < WindowMs.size(); ++I) {
+        TimeRatios.append(WindowMs[I] / BareMs[I]);
+        MemoryRatios.append(WindowKb[I] / BareKb[I]);
+    }
+    FLines.append({QStringLiteral("start-up until ready / bare window"), Median(TimeRatios), QStringLiteral("<= 1.5"), 1.5,
+                   QStringLiteral("%1 ms / %2 ms").arg(Median(WindowMs), 0, 'f', 1).arg(Median(BareMs), 0, 'f', 1)});
+    FLines.append({QStringLiteral("peak memory at ready / bare window"), Median(MemoryRatios), QStringLiteral("<= 1.3"),
+                   1.3, QStringLiteral("%1 MB / %2 MB").arg(Median(WindowKb) / 1024, 0, 'f', 1).arg(Median(BareKb) / 1024, 0, 'f', 1)});
+    QFile::remove(Database);
+}
+
+void TBench::Run()
+{
+    // The embedded engine's lock files go with this run's work.
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", (FWork + QStringLiteral("/fblock")).toLocal8Bit());
+    QDir().mkpath(qEnvironmentVariable("FIREBIRD_LOCK"));
+    const QString Small = FOptions.Smoke ? QString::number(FOptions.Small) : QStringLiteral("1M");
+    const QString Large = FOptions.Smoke ? QString::number(FOptions.Large) : QStringLiteral("5M");
+    MeasureUpdates(FOptions.Small, Small);
+    MeasureUpdates(FOptions.Large, Large);
+    for (const QString &Case : {QStringLiteral("one regime"), QStringLiteral("all regimes")})
+        FLines.append({QStringLiteral("time per rewritten passage, %1 / %2 table, %3").arg(Large, Small, Case),
+                       FPerPassage[Case + Large] / FPerPassage[Case + Small], QStringLiteral("<= 1.3"), 1.3, QString()});
+    MeasureStartUp();
+    Print();
+}
+
+void TBench::Print() const
+{
+    printf("Quillet benchmarks, %s, median of %d alternating runs%s\n",
+           qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), FOptions.Runs,
+           FOptions.Smoke ? " (smoke: tiny tables, figures not meaningful)" : "");
+    for (const TLine &Line : FLines)
+        printf("  %-62s %6.2f  %-8s %-6s  %s\n", qPrintable(Line.Name), Line.Ratio, qPrintable(Line.Goal),
+               Line.Ratio <= Line.Limit ? "ok" : "MISSED", qPrintable(Line.Detail));
+    fflush(stdout);
+}
+
+TOptions ParseOptions(const QStringList &Args)
+{
+    TOptions Options;
+    for (int I = 1; I < Args.size(); ++I) {
+        const QString &Arg = Args[I];
+        const bool HasValue = I + 1 < Args.size();
+        if (Arg == QLatin1String("--smoke")) {
+            Options.Smoke = true;
+            Options.Runs = 1;
+            Options.Small = 20000;
+            Options.Large = 40000;
+        } else if (Arg == QLatin1String("--runs") && HasValue) {
+            Options.Runs = std::max(1, Args[++I].toInt());
+        } else if (Arg == QLatin1String("--cache") && HasValue) {
+            Options.Cache = Args[++I];
+        } else if (Arg == QLatin1String("--work") && HasValue) {
+            Options.Work = Args[++I];
+        } else {
+            throw Exception(QStringLiteral("usage: quillet_bench [--smoke] [--runs N] [--cache DIR] [--work DIR]"));
+        }
+    }
+    return Options;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication App(argc, argv);
+    try {
+        TBench(ParseOptions(App.arguments())).Run();
+    } catch (const Exception &E) {
+        Say(E.Message());
+        return 1;
+    }
+    return 0;
+}
