@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QStringEncoder>
+#include <utility>
 
 namespace {
 
