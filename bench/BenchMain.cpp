@@ -108,8 +108,8 @@ private:
     std::pair<int, double> IsqlUpdate(const QString &Database, const QString &Sql);
     void Restore(const QString &Database, int Regime);
     void SetPurseTrigger(const QString &Database, bool Active);
-    // Runs First and Second alternately (each pair's order swapped every time).
-    void Alternate(const std::function<void()> &First, const std::function<void()> &Second);
+    // Runs each of Runs once per round, the order rotated every round.
+    void Alternate(const QList<std::function<void()>> &Runs);
 
     void MeasureUpdates(qint64 Passages, const QString &Label);
     void MeasurePurseTrigger();
@@ -183,17 +183,11 @@ void TBench::SetPurseTrigger(const QString &Database, bool Active)
                 .arg(Active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
 }
 
-void TBench::Alternate(const std::function<void()> &First, const std::function<void()> &Second)
+void TBench::Alternate(const QList<std::function<void()>> &Runs)
 {
-    for (int I = 0; I < FOptions.Runs; ++I) {
-        if (I % 2 == 0) {
-            First();
-            Second();
-        } else {
-            Second();
-            First();
-        }
-    }
+    for (int I = 0; I < FOptions.Runs; ++I)
+        for (qsizetype J = 0; J < Runs.size(); ++J)
+            Runs[(I + J) % Runs.size()]();
 }
 
 void TBench::MeasureUpdates(qint64 Passages, const QString &Label)
@@ -210,7 +204,7 @@ void TBench::MeasureUpdates(qint64 Passages, const QString &Label)
                 throw Exception(QStringLiteral("%1 passages rewritten where %2 were expected").arg(Count).arg(Rows));
             Rows = Count;
         };
-        Alternate(
+        Alternate({
             [&] {
                 const auto [Count, Seconds] = ToolUpdate(Sql);
                 Check(Count);
@@ -222,7 +216,7 @@ void TBench::MeasureUpdates(qint64 Passages, const QString &Label)
                 Check(Count);
                 Isql.append(Seconds);
                 Restore(Database, Case.Regime);
-            });
+            }});
         QList<double> Ratios;
         for (int I = 0; I < Tool.size(); ++I)
             Ratios.append(Tool[I] / Isql[I]);
@@ -248,7 +242,7 @@ void TBench::MeasurePurseTrigger()
         // Restored in the same state, so the purses stay as they were.
         Restore(Database, 0);
     };
-    Alternate([&] { Timed(true, With); }, [&] { Timed(false, Without); });
+    Alternate({[&] { Timed(true, With); }, [&] { Timed(false, Without); }});
     SetPurseTrigger(Database, true);
     QList<double> Ratios;
     for (int I = 0; I < With.size(); ++I)
@@ -262,33 +256,47 @@ void TBench::MeasureStartUp()
     Say(QStringLiteral("start-up..."));
     const QString Database = WorkCopy(FOptions.Small);
     Configure(Database);
-    const QString Window = FProbes + QStringLiteral("/quillet_bench_window");
-    const QString Bare = FProbes + QStringLiteral("/quillet_bench_bare");
-    const QStringList WindowArgs{FProgramDir, QStringLiteral("ready")};
+    struct TProbe {
+        QString Program;
+        QStringList Arguments;
+        QList<double> Ms, Kb;
+    };
+    QList<TProbe> Probes{
+        {FProbes + QStringLiteral("/quillet_bench_window"), {FProgramDir, QStringLiteral("ready")}, {}, {}},
+        {FProbes + QStringLiteral("/quillet_bench_bare"), {}, {}, {}},
+        {FProbes + QStringLiteral("/quillet_bench_attach"), {Database}, {}, {}},
+    };
     // Unmeasured first runs: the configuration completes itself once, and
-    // both programs' files come into the system's cache.
-    RunProcess(Window, WindowArgs, FEnv);
-    RunProcess(Bare, {}, FEnv);
-    QList<double> TimeRatios, MemoryRatios, WindowMs, BareMs, WindowKb, BareKb;
-    Alternate(
-        [&] {
-            const QString Out = RunProcess(Window, WindowArgs, FEnv).Output;
-            WindowMs.append(OutputField(Out, QStringLiteral("ready_ms")));
-            WindowKb.append(OutputField(Out, QStringLiteral("peak_kb")));
-        },
-        [&] {
-            const QString Out = RunProcess(Bare, {}, FEnv).Output;
-            BareMs.append(OutputField(Out, QStringLiteral("ready_ms")));
-            BareKb.append(OutputField(Out, QStringLiteral("peak_kb")));
+    // the programs' files come into the system's cache.
+    QList<std::function<void()>> Runs;
+    for (TProbe &P : Probes) {
+        RunProcess(P.Program, P.Arguments, FEnv);
+        Runs.append([&] {
+            const QString Out = RunProcess(P.Program, P.Arguments, FEnv).Output;
+            P.Ms.append(OutputField(Out, QStringLiteral("ready_ms")));
+            P.Kb.append(OutputField(Out, QStringLiteral("peak_kb")));
         });
-    for (int I = 0; I < WindowMs.size(); ++I) {
-        TimeRatios.append(WindowMs[I] / BareMs[I]);
-        MemoryRatios.append(WindowKb[I] / BareKb[I]);
     }
-    FLines.append({QStringLiteral("start-up until ready / bare window"), Median(TimeRatios), QStringLiteral("<= 1.5"), 1.5,
-                   QStringLiteral("%1 ms / %2 ms").arg(Median(WindowMs), 0, 'f', 1).arg(Median(BareMs), 0, 'f', 1)});
-    FLines.append({QStringLiteral("peak memory at ready / bare window"), Median(MemoryRatios), QStringLiteral("<= 1.3"),
-                   1.3, QStringLiteral("%1 MB / %2 MB").arg(Median(WindowKb) / 1024, 0, 'f', 1).arg(Median(BareKb) / 1024, 0, 'f', 1)});
+    Alternate(Runs);
+    const TProbe &Tool = Probes[0];
+    auto Ratios = [&](const QList<double> &Of, const QList<double> &To) {
+        QList<double> R;
+        for (int I = 0; I < Of.size(); ++I)
+            R.append(Of[I] / To[I]);
+        return Median(R);
+    };
+    auto Ms = [](const TProbe &P) { return QStringLiteral("%1 ms").arg(Median(P.Ms), 0, 'f', 1); };
+    auto Mb = [](const TProbe &P) { return QStringLiteral("%1 MB").arg(Median(P.Kb) / 1024, 0, 'f', 1); };
+    for (int Reference : {1, 2}) {
+        const TProbe &Ref = Probes[Reference];
+        const QString Of = Reference == 1 ? QStringLiteral("bare window") : QStringLiteral("bare window + attach (info)");
+        const double TimeLimit = Reference == 1 ? 1.5 : 0;
+        const double MemoryLimit = Reference == 1 ? 1.3 : 0;
+        FLines.append({QStringLiteral("start-up until ready / ") + Of, Ratios(Tool.Ms, Ref.Ms),
+                       TimeLimit ? QStringLiteral("<= 1.5") : QString(), TimeLimit, Ms(Tool) + QStringLiteral(" / ") + Ms(Ref)});
+        FLines.append({QStringLiteral("peak memory at ready / ") + Of, Ratios(Tool.Kb, Ref.Kb),
+                       MemoryLimit ? QStringLiteral("<= 1.3") : QString(), MemoryLimit, Mb(Tool) + QStringLiteral(" / ") + Mb(Ref)});
+    }
     QFile::remove(Database);
 }
 
@@ -314,9 +322,11 @@ void TBench::Print() const
     printf("Quillet benchmarks, %s, median of %d alternating runs%s\n",
            qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), FOptions.Runs,
            FOptions.Smoke ? " (smoke: tiny tables, figures not meaningful)" : "");
-    for (const TLine &Line : FLines)
-        printf("  %-62s %6.2f  %-8s %-6s  %s\n", qPrintable(Line.Name), Line.Ratio, qPrintable(Line.Goal),
-               Line.Ratio <= Line.Limit ? "ok" : "MISSED", qPrintable(Line.Detail));
+    for (const TLine &Line : FLines) {
+        const char *Verdict = Line.Goal.isEmpty() ? "" : Line.Ratio <= Line.Limit ? "ok" : "MISSED";
+        printf("  %-62s %6.2f  %-8s %-6s  %s\n", qPrintable(Line.Name), Line.Ratio, qPrintable(Line.Goal), Verdict,
+               qPrintable(Line.Detail));
+    }
     fflush(stdout);
 }
 
