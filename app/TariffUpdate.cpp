@@ -19,7 +19,9 @@ constexpr std::uint16_t mbYesNo = 3;
 
 QString TForm1::RefusalReason() const
 {
-    if (!FStarted || !logger || !CDS->BoundConnection() || !Database->Connected())
+    // A connection closed since start-up (its server was lost) is opened
+    // again by the statement itself.
+    if (!FStarted || !logger || !CDS->BoundConnection())
         return QStringLiteral("La mise à jour est impossible : le démarrage du programme n'a pas abouti "
                               "(configuration, journal ou connexion à la base de données). "
                               "Corrigez l'erreur signalée au démarrage puis relancez le programme.");

@@ -71,7 +71,21 @@ void RaiseDatabaseError(const QSqlError &Error)
 
 namespace {
 
-void Run(QSqlQuery &Query, const QString &Sql, const QVariantList &Params)
+// The driver keeps a connection whose server has gone "open", and every later
+// statement fails the same way; closed here, the next action opens it again.
+// Firebird reports such a loss, like any other fatal error, as SQLCODE -902.
+[[noreturn]] void RaiseStatementError(const QSqlDatabase &Db, QSqlQuery &Query)
+{
+    const QSqlError Error = Query.lastError();
+    if (Error.nativeErrorCode() == QLatin1String("-902")) {
+        Query.clear();
+        QSqlDatabase Lost = Db;
+        Lost.close();
+    }
+    RaiseDatabaseError(Error);
+}
+
+void Run(const QSqlDatabase &Db, QSqlQuery &Query, const QString &Sql, const QVariantList &Params)
 {
     bool Ok;
     if (Params.isEmpty()) {
@@ -85,7 +99,7 @@ void Run(QSqlQuery &Query, const QString &Sql, const QVariantList &Params)
         }
     }
     if (!Ok)
-        RaiseDatabaseError(Query.lastError());
+        RaiseStatementError(Db, Query);
 }
 
 } // namespace
@@ -93,7 +107,7 @@ void Run(QSqlQuery &Query, const QString &Sql, const QVariantList &Params)
 int ExecuteStatement(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params)
 {
     QSqlQuery Query(Db);
-    Run(Query, Sql, Params);
+    Run(Db, Query, Sql, Params);
     return Query.numRowsAffected();
 }
 
@@ -102,7 +116,7 @@ TRowSet ReadRows(const QSqlDatabase &Db, const QString &Sql, const QVariantList 
     TRowSet Result;
     QSqlQuery Query(Db);
     Query.setForwardOnly(true);
-    Run(Query, Sql, Params);
+    Run(Db, Query, Sql, Params);
     const QSqlRecord Record = Query.record();
     for (int I = 0; I < Record.count(); ++I)
         Result.Fields.append({Record.fieldName(I), Record.field(I).metaType()});
@@ -115,6 +129,6 @@ TRowSet ReadRows(const QSqlDatabase &Db, const QString &Sql, const QVariantList 
     }
     // Some errors (a literal that does not convert) only show when fetching.
     if (Query.lastError().isValid())
-        RaiseDatabaseError(Query.lastError());
+        RaiseStatementError(Db, Query);
     return Result;
 }

@@ -1,0 +1,39 @@
+// The tool's update path in a process of its own, so that tests can kill it
+// (or its server) in the middle of a statement:
+//   update_worker CONNECTION USER PASSWORD SQL
+// Prints "executing" before sending the statement and "done" once it has
+// returned; a failure prints the error's message on stderr and exits 1.
+
+#include "data/KavClientDataSet.h"
+#include "platform/db/SqlExpr.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication App(argc, argv);
+    const QStringList Arguments = App.arguments();
+    if (Arguments.size() != 5) {
+        std::fputs("usage: update_worker CONNECTION USER PASSWORD SQL\n", stderr);
+        return 2;
+    }
+    try {
+        TSQLConnection Database;
+        Database.SetParams({QStringLiteral("Database=") + Arguments[1], QStringLiteral("User_Name=") + Arguments[2],
+                            QStringLiteral("Password=") + Arguments[3]});
+        Database.Open();
+        TKavClientDataSet CDS;
+        CDS.SetConnection(&Database);
+        std::puts("executing");
+        std::fflush(stdout);
+        CDS.ExecSQL(Arguments[4]);
+        std::puts("done");
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception &E) {
+        std::fputs(ExceptionMessage(E).toUtf8().constData(), stderr);
+        std::fputc('\n', stderr);
+        return 1;
+    }
+}
