@@ -1,10 +1,13 @@
 #include "app/FormMain.h"
+#include "platform/db/SQLDriver.h"
 
 #include <QApplication>
 #include <QFont>
 
 int main(int argc, char *argv[])
 {
+    // Before any connection: a server that never answers fails in seconds.
+    BoundConnectionWait();
     QApplication App(argc, argv);
     // The window's stored font; where the system lacks it, a sans serif of
     // close metrics keeps the fixed layout readable.

@@ -2,11 +2,18 @@
 
 #include "platform/ui/Exception.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 TConnectionTarget ParseConnectionString(const QString &ConnectionString)
 {
@@ -23,6 +30,30 @@ TConnectionTarget ParseConnectionString(const QString &ConnectionString)
         Target.Port = Match.captured(2).toInt();
     Target.Path = Match.captured(3);
     return Target;
+}
+
+void BoundConnectionWait(int Seconds)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(Seconds);
+#else
+    if (qEnvironmentVariableIsSet("FIREBIRD"))
+        return;
+    const QString Dir = QDir::temp().filePath(QStringLiteral("quillet-fbclient-%1").arg(::getuid()));
+    if (!QDir().mkpath(Dir))
+        return;
+    QString Conf;
+    for (const char *System : {"/etc/firebird/3.0/firebird.conf", "/etc/firebird/firebird.conf"})
+        if (QFile::exists(QLatin1String(System))) {
+            Conf += QStringLiteral("include %1\n").arg(QLatin1String(System));
+            break;
+        }
+    Conf += QStringLiteral("ConnectionTimeout = %1\n").arg(Seconds);
+    QSaveFile File(QDir(Dir).filePath(QStringLiteral("firebird.conf")));
+    if (!File.open(QIODevice::WriteOnly) || File.write(Conf.toLocal8Bit()) < 0 || !File.commit())
+        return;
+    qputenv("FIREBIRD", QFile::encodeName(Dir));
+#endif
 }
 
 QSqlDatabase AddIBaseDatabase(const QString &Prefix)

@@ -1,0 +1,320 @@
+// Faults that must lose nothing: the updating process or its server killed
+// in the middle of a long update, two clients rewriting overlapping days at
+// once, and a server that accepts connections and never answers. Afterwards
+// every passage of the range is at one tariff, and every purse agrees with
+// its passages (scripts/check-purses).
+
+#include "TestServer.h"
+
+#include "app/FormMain.h"
+#include "config/VantreloIniU.h"
+#include "platform/db/SQLDriver.h"
+#include "platform/db/SqlExpr.h"
+#include "platform/ui/Exception.h"
+#include "platform/text/FormatSettings.h"
+
+#include "support/Modal.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Persons = 200;
+constexpr int LongUpdate = 200000;
+
+const QString WholeMonth = QStringLiteral(
+    " update PASSAGE set montant = 3.5 where montant = 3.2 AND (jour >= '09-01-2026' AND jour < '10-01-2026')");
+
+// The tool's update path in a process of its own.
+struct Worker {
+    QProcess Process;
+
+    void Start(const QString &Database, const QString &Sql)
+    {
+        Process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/update_worker"),
+                      {Database, QStringLiteral("tolvik"), QStringLiteral("tolvik"), Sql});
+    }
+    // True once the worker is about to send its statement.
+    bool WaitExecuting()
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Clock.elapsed() < 30000 && !Process.canReadLine())
+            if (!Process.waitForReadyRead(1000) && Process.state() != QProcess::Running)
+                return false;
+        return Process.readLine().trimmed() == "executing";
+    }
+    // Exit code, or -1 when it did not finish in time or crashed.
+    int Wait()
+    {
+        if (!Process.waitForFinished(120000)) {
+            Process.kill();
+            Process.waitForFinished();
+            return -1;
+        }
+        return Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
+    }
+    QString Error() { return QString::fromUtf8(Process.readAllStandardError()).trimmed(); }
+};
+
+// Every passage still there, all at one of the two tariffs; purses in step.
+void VerifyAllOrNothing(const QString &Database, int Passages)
+{
+    {
+        TestDatabase Check(Database);
+        const QList<QVariantList> Amounts =
+            Check.Rows(QStringLiteral("select montant, count(*) from passage group by montant"));
+        QCOMPARE(Amounts.size(), 1);
+        const double Amount = Amounts.first().at(0).toDouble();
+        QVERIFY2(Amount == 3.2 || Amount == 3.5, qPrintable(QString::number(Amount)));
+        QCOMPARE(Amounts.first().at(1).toInt(), Passages);
+    }
+    QString Output;
+    QVERIFY2(CheckPurses(Database, &Output) == 0, qPrintable(Output));
+}
+
+// A loopback listener that completes connections and never says a word.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t Length = sizeof Address;
+        if (FSocket >= 0 && ::bind(FSocket, reinterpret_cast<sockaddr *>(&Address), sizeof Address) == 0
+            && ::listen(FSocket, 8) == 0
+            && ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&Address), &Length) == 0)
+            FPort = ntohs(Address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (FSocket >= 0)
+            ::close(FSocket);
+    }
+    int Port() const { return FPort; }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+};
+
+} // namespace
+
+class TestServerFaults : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> Server;
+
+    // Waits until the server runs the worker's update, then a little more.
+    void WaitUpdateRunning(const QString &Database)
+    {
+        TestDatabase Monitor(Database);
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Monitor.Value(QStringLiteral("select count(*) from mon$statements where mon$state = 1 "
+                                            "and mon$sql_text containing 'update PASSAGE set montant'"))
+                   .toInt()
+               == 0) {
+            QVERIFY2(Clock.elapsed() < 30000, "the worker's update never ran");
+            QTest::qWait(50);
+        }
+        QTest::qWait(300);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // As the program does first: a silent server fails in seconds.
+        BoundConnectionWait();
+        SetFormatSettings(FrenchFormatSettings());
+        qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
+        SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
+        Server = std::make_unique<TestServer>(TestEnv::NewDir(QStringLiteral("server")));
+        const QString Why = Server->Start();
+        if (!Why.isEmpty())
+            QSKIP(qPrintable(Why));
+    }
+
+    void cleanupTestCase() { Server.reset(); }
+
+    void init()
+    {
+        if (!Server->Running()) {
+            const QString Why = Server->Start();
+            QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        }
+    }
+
+    void killedUpdateLosesNothing_data()
+    {
+        QTest::addColumn<bool>("OnServer");
+        QTest::newRow("server") << true;
+        QTest::newRow("embedded") << false;
+    }
+
+    void killedUpdateLosesNothing()
+    {
+        QFETCH(bool, OnServer);
+        const QString Database = OnServer ? Server->CreateDatabase(QStringLiteral("killed"))
+                                          : TestDatabase::Create(QStringLiteral("killed"));
+        FillPassages(Database, Persons, LongUpdate);
+
+        Worker Tool;
+        Tool.Start(Database, WholeMonth);
+        QVERIFY(Tool.WaitExecuting());
+        if (OnServer)
+            WaitUpdateRunning(Database);
+        else
+            QTest::qWait(1000); // the file is the worker's alone: no monitor
+        QVERIFY2(Tool.Process.state() == QProcess::Running, "the update ended before it could be killed");
+        Tool.Process.kill();
+        Tool.Process.waitForFinished();
+
+        VerifyAllOrNothing(Database, LongUpdate);
+        // Nothing of the dead client holds the rows: the update runs again.
+        Worker Again;
+        Again.Start(Database, WholeMonth);
+        QCOMPARE(Again.Wait(), 0);
+        VerifyAllOrNothing(Database, LongUpdate);
+    }
+
+    void killedServerLosesNothing()
+    {
+        const QString Database = Server->CreateDatabase(QStringLiteral("crashed"));
+        FillPassages(Database, Persons, LongUpdate);
+
+        Worker Tool;
+        Tool.Start(Database, WholeMonth);
+        QVERIFY(Tool.WaitExecuting());
+        WaitUpdateRunning(Database);
+        Server->Kill();
+        QCOMPARE(Tool.Wait(), 1);
+        const QString Error = Tool.Error();
+        QVERIFY2(Error.startsWith(QStringLiteral("Error reading data from the connection."))
+                     || Error.startsWith(QStringLiteral("Error writing data to the connection.")),
+                 qPrintable(Error));
+
+        const QString Why = Server->Start();
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        VerifyAllOrNothing(Database, LongUpdate);
+    }
+
+    void overlappingUpdatesAtOnce()
+    {
+        const QString Database = Server->CreateDatabase(QStringLiteral("overlap"));
+        FillPassages(Database, Persons, 60000, true);
+
+        // A: days 1-20 to 3.5, B: days 11-30 to 3.6.
+        Worker A, B;
+        A.Start(Database, QStringLiteral(" update PASSAGE set montant = 3.5 where montant = 3.2 AND (jour >= "
+                                         "'09-01-2026' AND jour < '09-21-2026')"));
+        B.Start(Database, QStringLiteral(" update PASSAGE set montant = 3.6 where montant = 3.2 AND (jour >= "
+                                         "'09-11-2026' AND jour < '10-01-2026') and individu in (select id "
+                                         "from individu where regime = 4)"));
+        const int ExitA = A.Wait();
+        const int ExitB = B.Wait();
+        const QString ErrorA = A.Error();
+        const QString ErrorB = B.Error();
+        QVERIFY2(ExitA == 0 || ExitB == 0, qPrintable(ErrorA + QLatin1Char('\n') + ErrorB));
+        for (const auto &[Exit, Error] : {std::pair{ExitA, ErrorA}, std::pair{ExitB, ErrorB}})
+            QVERIFY2(Exit == 0 || (Exit == 1 && Error.contains(QStringLiteral("update conflicts with concurrent update"))),
+                     qPrintable(Error));
+
+        TestDatabase Check(Database);
+        auto Amounts = [&Check](const char *Days, const char *Regimes) {
+            return Check.Rows(QStringLiteral("select distinct p.montant from passage p join individu i on i.id = "
+                                             "p.individu where extract(day from p.jour) %1 and i.regime in (%2)")
+                                  .arg(QLatin1String(Days), QLatin1String(Regimes)));
+        };
+        const QVariantList Old{3.2}, AsA{3.5}, AsB{3.6};
+        // Days only one of them touches, and the other regime in B's days.
+        QCOMPARE(Amounts("between 1 and 10", "1, 4"), QList<QVariantList>{ExitA == 0 ? AsA : Old});
+        QCOMPARE(Amounts("between 21 and 30", "4"), QList<QVariantList>{ExitB == 0 ? AsB : Old});
+        QCOMPARE(Amounts("between 21 and 30", "1"), QList<QVariantList>{Old});
+        // Shared days of regime 4: wholly the one that came first.
+        const QList<QVariantList> Shared = Amounts("between 11 and 20", "4");
+        QCOMPARE(Shared.size(), 1);
+        if (ExitA != 0)
+            QCOMPARE(Shared.first(), AsB);
+        else if (ExitB != 0)
+            QCOMPARE(Shared.first(), AsA);
+        QString Output;
+        QVERIFY2(CheckPurses(Database, &Output) == 0, qPrintable(Output));
+    }
+
+    void silentServerFailsInBoundedTimeAndTheWindowStaysUsable()
+    {
+        SilentListener Silent;
+        QVERIFY(Silent.Port() > 0);
+        QFile Ini(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
+        QVERIFY(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Ini.write(QStringLiteral("[General]\r\nBaseServer=127.0.0.1/%1\r\nBaseName=/data/none.fdb\r\n")
+                      .arg(Silent.Port())
+                      .toLocal8Bit());
+        Ini.close();
+
+        auto Error = std::make_shared<QString>();
+        Modal::WhenShown(
+            [Error](QWidget *Box) {
+                *Error = Modal::TextOf(Box);
+                Modal::ClickButton(QStringLiteral("OK"))(Box);
+            },
+            (DefaultConnectionWait + 20) * 1000);
+        QElapsedTimer Clock;
+        Clock.start();
+        TForm1 Form;
+        const qint64 Elapsed = Clock.elapsed();
+        QVERIFY2(Elapsed < (DefaultConnectionWait + 10) * 1000, qPrintable(QString::number(Elapsed)));
+        QCOMPARE(*Error, QStringLiteral("connection rejected by remote interface."));
+
+        // The window opens and answers: the command refuses and says why.
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        auto Refusal = std::make_shared<QString>();
+        Modal::WhenShown([Refusal](QWidget *Box) {
+            *Refusal = Modal::TextOf(Box);
+            Modal::ClickButton(QStringLiteral("OK"))(Box);
+        });
+        QTest::mouseClick(Form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(Refusal->startsWith(QStringLiteral("La mise à jour est impossible")), qPrintable(*Refusal));
+    }
+
+    void closedPortFailsAtOnce()
+    {
+        const int Port = [] {
+            SilentListener Gone;
+            return Gone.Port();
+        }();
+        TSQLConnection Database;
+        Database.SetParams({QStringLiteral("Database=127.0.0.1/%1:/data/none.fdb").arg(Port),
+                            QStringLiteral("User_Name=tolvik"), QStringLiteral("Password=tolvik")});
+        QElapsedTimer Clock;
+        Clock.start();
+        try {
+            Database.Open();
+            QFAIL("opened a closed port");
+        } catch (const EDatabaseError &E) {
+            QVERIFY2(E.Message().startsWith(QStringLiteral("Unable to complete network request to host \"127.0.0.1\".")),
+                     qPrintable(E.Message()));
+        }
+        QVERIFY(Clock.elapsed() < 5000);
+    }
+};
+
+QTEST_MAIN(TestServerFaults)
+#include "tst_server_faults.moc"
