@@ -32,7 +32,7 @@ namespace {
 
 struct TOptions {
     bool Smoke = false;
-    int Runs = 7;
+    int Runs = 15;
     QString Cache = QStringLiteral("bench-cache");
     QString Work = QStringLiteral("bench-work");
     qint64 Small = 1000000;
