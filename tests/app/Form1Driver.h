@@ -33,24 +33,14 @@ inline QString LogFilePath()
     return QCoreApplication::applicationFilePath() + QStringLiteral(".log.txt");
 }
 
-inline QByteArray SystemBytes(const QString &Text)
-{
-    QStringEncoder Encoder(QStringConverter::System);
-    return Encoder.encode(Text);
-}
 
-inline QByteArray ReadFile(const QString &Path)
-{
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
 
 // Writes a Vantrelo.ini beside the program (as the tests place it) naming Database.
 inline void WriteConfiguration(const QString &Database)
 {
     QFile File(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
     QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(SystemBytes(QStringLiteral("[General]\r\nBaseName=%1\r\n").arg(Database)));
+    File.write(TestEnv::SystemBytes(QStringLiteral("[General]\r\nBaseName=%1\r\n").arg(Database)));
 }
 
 // Opens the window, answering an error box raised at start-up when one comes.

@@ -59,8 +59,8 @@ private Q_SLOTS:
         const QString Logged = QStringLiteral("Modification du montant des passages pour ") + Request;
         QCOMPARE(W.PaneLines(), (Introduction + QStringList{QString(), QString(), Logged, QString(),
                                                             QStringLiteral("MISE A JOUR TERMINEE")}));
-        QCOMPARE(ReadFile(LogFilePath()),
-                 SystemBytes(QStringLiteral("\r\n\r\n") + Logged + QStringLiteral("\r\n\r\nMISE A JOUR TERMINEE\r\n")));
+        QCOMPARE(TestEnv::ReadFile(LogFilePath()),
+                 TestEnv::SystemBytes(QStringLiteral("\r\n\r\n") + Logged + QStringLiteral("\r\n\r\nMISE A JOUR TERMINEE\r\n")));
     }
 
     void allRegimesLeaveOutTheRegimeRestriction()

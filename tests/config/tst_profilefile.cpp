@@ -14,18 +14,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &Path)
-{
-    QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
 
-void WriteAll(const QString &Path, const QByteArray &Bytes)
-{
-    QFile F(Path);
-    QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    F.write(Bytes);
-}
 
 } // namespace
 
@@ -113,9 +102,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, after);
         const QString Path = FDir + QStringLiteral("/layout.ini");
         if (!before.isEmpty())
-            WriteAll(Path, before);
+            TestEnv::WriteFile(Path, before);
         OpenProfileFile(Path.toStdString())->WriteString(section.toStdString(), key.toStdString(), value.toStdString());
-        QCOMPARE(ReadAll(Path), after);
+        QCOMPARE(TestEnv::ReadFile(Path), after);
     }
 
     void hostileFilesAreReadWithoutDamage()
@@ -127,13 +116,13 @@ private Q_SLOTS:
             C = static_cast<char>(Random.bounded(256));
         const QByteArray Huge = "[General]\r\nBig=" + QByteArray(8 * 1024 * 1024, 'x') + "\r\ndebug=1\r\n";
         for (const QByteArray &Content : {Garbage, Huge, QByteArray("no section here\x00\x01=2\r\ndebug=1", 34)}) {
-            WriteAll(Path, Content);
+            TestEnv::WriteFile(Path, Content);
             auto Ini = OpenProfileFile(Path.toStdString());
             const bool HasSection = Content.startsWith("[General]");
             QCOMPARE(Ini->ReadString("General", "debug", "0"), std::string(HasSection ? "1" : "0"));
             Ini->WriteString("General", "debug", "2");
             QCOMPARE(Ini->ReadString("General", "debug", "0"), std::string("2"));
-            const QByteArray Now = ReadAll(Path);
+            const QByteArray Now = TestEnv::ReadFile(Path);
             if (HasSection) {
                 QCOMPARE(Now, QByteArray(Content).replace("debug=1", "debug=2"));
             } else {
@@ -149,17 +138,17 @@ private Q_SLOTS:
     {
         const QString Path = FDir + QStringLiteral("/readonly.ini");
         const QByteArray Before = "[General]\r\ndebug=0\r\n";
-        WriteAll(Path, Before);
+        TestEnv::WriteFile(Path, Before);
         QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         auto Ini = OpenProfileFile(Path.toStdString());
         QVERIFY_THROWS_EXCEPTION(EOSError, Ini->WriteString("General", "debug", "1"));
-        QCOMPARE(ReadAll(Path), Before);
+        QCOMPARE(TestEnv::ReadFile(Path), Before);
         QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // A line end inside a name or value would add lines of its own.
         QVERIFY_THROWS_EXCEPTION(EOSError, Ini->WriteString("General", "debug", "1\r\n[Options]"));
         QVERIFY_THROWS_EXCEPTION(EOSError, Ini->WriteString("Gen\neral", "debug", "1"));
-        QCOMPARE(ReadAll(Path), Before);
+        QCOMPARE(TestEnv::ReadFile(Path), Before);
 
         auto Missing = OpenProfileFile((FDir + QStringLiteral("/no/such/dir/x.ini")).toStdString());
         QVERIFY_THROWS_EXCEPTION(EOSError, Missing->WriteString("General", "debug", "1"));
@@ -169,7 +158,7 @@ private Q_SLOTS:
     {
         const QString Dir = FDir + QStringLiteral("/registry");
         QDir().mkpath(Dir);
-        WriteAll(Dir + QStringLiteral("/HKEY_LOCAL_MACHINE.reg"),
+        TestEnv::WriteFile(Dir + QStringLiteral("/HKEY_LOCAL_MACHINE.reg"),
                  "Windows Registry Editor Version 5.00\r\n\r\n"
                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Borland\\InterBase\\CurrentVersion]\r\n"
                  "\"ServerDirectory\"=\"C:\\\\Program Files\\\\Firebird\\\\bin\"\r\n"
@@ -187,7 +176,7 @@ private Q_SLOTS:
         auto User = OpenRegistryKey(RegistryRoot::CurrentUser, "\\software\\Vantrelo", true);
         User->WriteString("InstallPath", "C:\\Vantrelo \"x\"\nline");
         User->WriteInteger("VieScolaire", 0);
-        QCOMPARE(ReadAll(Dir + QStringLiteral("/HKEY_CURRENT_USER.reg")),
+        QCOMPARE(TestEnv::ReadFile(Dir + QStringLiteral("/HKEY_CURRENT_USER.reg")),
                  QByteArray("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Vantrelo]\n"
                             "\"InstallPath\"=\"C:\\\\Vantrelo \\\"x\\\"\\nline\"\n\"VieScolaire\"=dword:00000000\n"));
         QCOMPARE(OpenRegistryKey(RegistryRoot::CurrentUser, "SOFTWARE\\VANTRELO", false)->ReadString("InstallPath"),

@@ -20,18 +20,7 @@ Q_DECLARE_METATYPE(Getter)
 
 namespace {
 
-QByteArray ReadAll(const QString &Path)
-{
-    QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
 
-void WriteAll(const QString &Path, const QByteArray &Bytes)
-{
-    QFile F(Path);
-    QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    F.write(Bytes);
-}
 
 // Every key of a fresh file, in the order the file gets them.
 const char *const CompletedFile =
@@ -93,18 +82,18 @@ private Q_SLOTS:
     void emptyFileIsCompletedAndSavedWithoutNewKeys()
     {
         const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
-        WriteAll(Path, QByteArray());
+        TestEnv::WriteFile(Path, QByteArray());
         auto *Owner = new QObject;
         auto *Ini = new TVantreloIni(Owner, FIniDir);
         QCOMPARE(Ini->GetIniFileName(QString()), Path);
-        QCOMPARE(ReadAll(Path), QByteArray(CompletedFile));
+        QCOMPARE(TestEnv::ReadFile(Path), QByteArray(CompletedFile));
         QCOMPARE(Ini->GetDatabasePath(), QStringLiteral("C:\\Vantrelo\\database\\data.gdb"));
         QCOMPARE(Ini->GetDatabaseDirectory(), QStringLiteral("C:\\Vantrelo\\database\\"));
         QVERIFY(Ini->DisplayIsBousier() && Ini->SearchIndivOnPassBadge() && !Ini->debug());
         QCOMPARE(Ini->LecteurChequeComNum(), 1);
         QCOMPARE(Ini->InstallPath(), QStringLiteral("C:\\Vantrelo"));
         delete Owner; // the owner frees it, and it saves
-        QCOMPARE(ReadAll(Path), QByteArray(CompletedFile));
+        QCOMPARE(TestEnv::ReadFile(Path), QByteArray(CompletedFile));
         QVERIFY(FMessages.isEmpty());
     }
 
@@ -147,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(Getter, get);
         QFETCH(QString, expected);
-        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), file + "\n");
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), file + "\n");
         TVantreloIni Ini(nullptr, FIniDir);
         Ini.SetNoSave(true);
         QCOMPARE(get(Ini), expected);
@@ -174,7 +163,7 @@ private Q_SLOTS:
         QFETCH(QString, baseName);
         QFETCH(QString, path);
         QFETCH(QString, server);
-        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"),
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"),
                  QStringLiteral("[General]\nDBConnect=%1\nBaseServer=%2\nBaseName=%3\n").arg(dbConnect, baseServer, baseName).toUtf8());
         TVantreloIni Ini(nullptr, FIniDir);
         Ini.SetNoSave(true);
@@ -187,16 +176,16 @@ private Q_SLOTS:
         const QString Install = FDir + QStringLiteral("/install");
         QDir().mkpath(Install);
         OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", true)->WriteString("InstallPath", Install.toStdString());
-        WriteAll(Install + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=install\n");
+        TestEnv::WriteFile(Install + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=install\n");
         auto BaseName = [&](const QString &Directory) {
             TVantreloIni Ini(nullptr, Directory);
             Ini.SetNoSave(true);
             return Ini.BaseName();
         };
         QCOMPARE(BaseName(QString()), QStringLiteral("install"));
-        WriteAll(FProgram + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=program\n");
+        TestEnv::WriteFile(FProgram + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=program\n");
         QCOMPARE(BaseName(FIniDir), QStringLiteral("program"));
-        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=directory\n");
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), "[General]\nBaseName=directory\n");
         QCOMPARE(BaseName(FIniDir), QStringLiteral("directory"));
         QCOMPARE(BaseName(FIniDir + u'/'), QStringLiteral("directory"));
         QCOMPARE(BaseName(QString()), QStringLiteral("program"));
@@ -222,11 +211,11 @@ private Q_SLOTS:
         // A read-only file that lacks keys: the first default cannot be written.
         const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
         const QByteArray Before = "[Options]\r\nCheckMaxId=1\r\n";
-        WriteAll(Path, Before);
+        TestEnv::WriteFile(Path, Before);
         QFile::setPermissions(Path, QFileDevice::ReadOwner);
         QVERIFY_THROWS_EXCEPTION(EInOutError, TVantreloIni(nullptr, FIniDir));
         QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(ReadAll(Path), Before);
+        QCOMPARE(TestEnv::ReadFile(Path), Before);
         QCOMPARE(Key->ReadString("InstallPath"), std::string());
         QVERIFY(FMessages.isEmpty());
     }
@@ -240,7 +229,7 @@ private Q_SLOTS:
         Start.replace("[Affichage]\r\n", "; display\r\n[Affichage]\r\n\r\n");
         Start.replace("UserName=tolvik", "UserName = \"tolvik\"");
         Start += "[Other]\r\nKept = as it was ; note\r\n";
-        WriteAll(Path, Start);
+        TestEnv::WriteFile(Path, Start);
         {
             TVantreloIni Ini(nullptr, FIniDir);
             QVERIFY(!Ini.debug());
@@ -249,8 +238,8 @@ private Q_SLOTS:
         QByteArray Expected = Start;
         Expected.replace("  Debug = true ", "Debug=0");
         Expected.replace("BadgeCartePuceDelaiMemeBadge_ms=abc", "BadgeCartePuceDelaiMemeBadge_ms=3000");
-        QCOMPARE(ReadAll(Path), Expected);
-        QVERIFY(!ReadAll(Path).contains("[affichage]"));
+        QCOMPARE(TestEnv::ReadFile(Path), Expected);
+        QVERIFY(!TestEnv::ReadFile(Path).contains("[affichage]"));
     }
 
     void hostileFilesAreCompletedWithoutDamage_data()
@@ -269,19 +258,19 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
-        WriteAll(Path, content);
+        TestEnv::WriteFile(Path, content);
         {
             TVantreloIni Ini(nullptr, FIniDir);
             QVERIFY(!Ini.debug());
         }
-        const QByteArray After = ReadAll(Path);
+        const QByteArray After = TestEnv::ReadFile(Path);
         QVERIFY(After.size() > content.size());
         QCOMPARE(After.left(content.size()), content);
     }
 
     void registryFirstRunAndDirectWrites()
     {
-        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
         {
             TVantreloIni Ini(nullptr, FIniDir);
             auto Key = OpenRegistryKey(RegistryRoot::CurrentUser, "\\software\\Vantrelo", false);
@@ -293,7 +282,7 @@ private Q_SLOTS:
             Ini.SetVieScolaire(true);
             QCOMPARE(Key->ReadInteger("VieScolaire"), 1u);
             Ini.SetConsultationSeule(true);
-            QVERIFY(ReadAll(FIniDir + QStringLiteral("/Vantrelo.ini")).contains("\r\nConsultationSeule=1\r\n"));
+            QVERIFY(TestEnv::ReadFile(FIniDir + QStringLiteral("/Vantrelo.ini")).contains("\r\nConsultationSeule=1\r\n"));
             Ini.SetNoSave(true);
         }
         QCOMPARE(OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", false)->ReadString("InstallPath"), std::string());
@@ -309,7 +298,7 @@ private Q_SLOTS:
 
     void installPathOfTheWrongTypeIsReported()
     {
-        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
         OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", true)->WriteInteger("InstallPath", 5);
         QString Shown;
         FWatch->stop();
@@ -330,8 +319,8 @@ private Q_SLOTS:
 
     void unreachableRegistryIsReported()
     {
-        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
-        WriteAll(FRegistry, "a file where the registry's folder should be");
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
+        TestEnv::WriteFile(FRegistry, "a file where the registry's folder should be");
         {
             TVantreloIni Ini(nullptr, FIniDir);
             QCOMPARE(Ini.InstallPath(), QStringLiteral("C:\\Vantrelo"));
@@ -341,12 +330,12 @@ private Q_SLOTS:
         QTRY_COMPARE(FMessages.size(), 2);
         QVERIFY(FMessages[1].startsWith(QStringLiteral(
             "Impossible d'écrire la valeur du chemin d'installation dans la base de registre\n(Erreur : ")));
-        QVERIFY(ReadAll(FIniDir + QStringLiteral("/Vantrelo.ini")).contains("SearchIndivOnPassBadge=1"));
+        QVERIFY(TestEnv::ReadFile(FIniDir + QStringLiteral("/Vantrelo.ini")).contains("SearchIndivOnPassBadge=1"));
     }
 
     void globalReferenceIsClearedWithItsObject()
     {
-        WriteAll(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
         QVERIFY(VantreloIni == nullptr);
         VantreloIni = new TVantreloIni(nullptr, FIniDir);
         VantreloIni->SetNoSave(true);

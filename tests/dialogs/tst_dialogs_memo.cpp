@@ -6,8 +6,10 @@
 #include "support/Modal.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -19,8 +21,8 @@
 namespace {
 
 // Opens the file dialog on a folder, types a name relative to it and
-// confirms with Enter. Names that match nothing there raise no completion
-// list, which would take the Enter key.
+// confirms with the dialog's accept button: Enter could be taken by a
+// completion list that the folder's files raise, sooner or later.
 Modal::Action ChooseFile(const QString &Folder, const QString &Name)
 {
     return [Folder, Name](QWidget *Window) {
@@ -30,7 +32,11 @@ Modal::Action ChooseFile(const QString &Folder, const QString &Name)
         QVERIFY(Edit);
         Edit->clear();
         QTest::keyClicks(Edit, Name);
-        QTest::keyClick(Edit, Qt::Key_Return);
+        auto *Buttons = Window->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(Buttons);
+        for (QAbstractButton *Button : Buttons->buttons())
+            if (Buttons->buttonRole(Button) == QDialogButtonBox::AcceptRole)
+                QTest::mouseClick(Button, Qt::LeftButton);
     };
 }
 

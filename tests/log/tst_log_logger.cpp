@@ -23,25 +23,8 @@ TDateTime At(int Hour, int Minute, int Second, int Ms = 0)
     return EncodeDate(2026, 9, 1) + (((Hour * 60 + Minute) * 60 + Second) * 1000.0 + Ms) / 86400000.0;
 }
 
-QByteArray Bytes(const QString &Text)
-{
-    return QStringEncoder(QStringConverter::System).encode(Text);
-}
 
-QByteArray ReadFile(const QString &Path)
-{
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return File.readAll();
-}
 
-void WriteFile(const QString &Path, const QByteArray &Content)
-{
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(File.write(Content), Content.size());
-}
 
 } // namespace
 
@@ -149,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(Logger->KeptLines.isEmpty());
         QVERIFY(Memo.toPlainText().isEmpty());
         QVERIFY(Extra.text().isEmpty());
-        const QList<QByteArray> Lines = ReadFile(Logger->FileName).split('\n');
+        const QList<QByteArray> Lines = TestEnv::ReadFile(Logger->FileName).split('\n');
         QCOMPARE(Lines.size(), 1003); // blank, 1001 lines, nothing after the last CR LF
         QCOMPARE(Lines.at(0), QByteArray("\r"));
         QCOMPARE(Lines.at(1), Stars + "1\r");
@@ -162,7 +145,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("datePrefix");
         QTest::addColumn<int>("maxKeptLines");
         QTest::addColumn<QByteArray>("after");
-        const QByteArray Date = Bytes(QStringLiteral("01/09/2026 14:03:22"));
+        const QByteArray Date = TestEnv::SystemBytes(QStringLiteral("01/09/2026 14:03:22"));
         QTest::newRow("missing file, plain banner")
             << QByteArray() << false << 1000 << QByteArray("\r\n" + Stars + "un\r\ndeux\r\n");
         QTest::newRow("dated banner")
@@ -183,13 +166,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, after);
         auto Logger = NewLogger();
         if (!before.isEmpty())
-            WriteFile(Logger->FileName, before);
+            TestEnv::WriteFile(Logger->FileName, before);
         Logger->DatePrefix = datePrefix;
         Logger->MaxKeptLines = maxKeptLines;
         Logger->Log(QStringLiteral("un"), 1);
         Logger->Log(QStringLiteral("deux"), 1);
         Logger->FlushToFile();
-        QCOMPARE(ReadFile(Logger->FileName), after);
+        QCOMPARE(TestEnv::ReadFile(Logger->FileName), after);
         QCOMPARE(Logger->KeptLines.size(), 2);
     }
 
@@ -211,11 +194,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, expectedTail);
         QFETCH(int, expectedSize);
         auto Logger = NewLogger();
-        WriteFile(Logger->FileName, QByteArray(existing, 'o'));
+        TestEnv::WriteFile(Logger->FileName, QByteArray(existing, 'o'));
         if (withLine)
             Logger->Log(QStringLiteral("x"), 1);
         Logger->FlushToFile();
-        const QByteArray Content = ReadFile(Logger->FileName);
+        const QByteArray Content = TestEnv::ReadFile(Logger->FileName);
         QVERIFY(QFile::exists(Logger->FileName));
         QCOMPARE(Content.size(), expectedSize);
         QVERIFY(Content.endsWith(expectedTail));
@@ -226,9 +209,9 @@ private Q_SLOTS:
         auto Logger = NewLogger();
         Logger->FlushToFile();
         QVERIFY(!QFile::exists(Logger->FileName));
-        WriteFile(Logger->FileName, "garde\r\n");
+        TestEnv::WriteFile(Logger->FileName, "garde\r\n");
         Logger->FlushToFile();
-        QCOMPARE(ReadFile(Logger->FileName), QByteArray("garde\r\n"));
+        QCOMPARE(TestEnv::ReadFile(Logger->FileName), QByteArray("garde\r\n"));
     }
 
     void timingPrefixAcrossMidnight()
@@ -263,24 +246,24 @@ private Q_SLOTS:
         const QString Path = Logger->FileName;
         Logger->Log(QStringLiteral("dernier"), 1);
         Logger.reset();
-        QCOMPARE(ReadFile(Path),
-                 "\r\n" + Stars + "dernier\r\n" + Bytes(QStringLiteral(" - Arrêt du log - 01/09/2026 14:03:22\r\n")));
+        QCOMPARE(TestEnv::ReadFile(Path),
+                 "\r\n" + Stars + "dernier\r\n" + TestEnv::SystemBytes(QStringLiteral(" - Arrêt du log - 01/09/2026 14:03:22\r\n")));
     }
 
     void saveToFileRewritesWholeFile()
     {
         auto Logger = NewLogger();
-        WriteFile(Logger->FileName, QByteArray(5000, 'o'));
+        TestEnv::WriteFile(Logger->FileName, QByteArray(5000, 'o'));
         Logger->Log(QStringLiteral("été"), 1);
         Logger->Log(QString(), 1);
         Logger->SaveToFile();
-        QCOMPARE(ReadFile(Logger->FileName), Bytes(QStringLiteral("été\r\n\r\n")));
+        QCOMPARE(TestEnv::ReadFile(Logger->FileName), TestEnv::SystemBytes(QStringLiteral("été\r\n\r\n")));
         QCOMPARE(Logger->KeptLines.size(), 2);
     }
 
     void saveToFileInUnwritablePlaceRaises()
     {
-        WriteFile(PathOf(QStringLiteral("fichier")), "x");
+        TestEnv::WriteFile(PathOf(QStringLiteral("fichier")), "x");
         // A directory that is really a file cannot be created, even by root.
         auto Logger = NewLogger(QStringLiteral("fichier/sous/journal.txt"));
         Logger->Log(QStringLiteral("ligne"), 1);
@@ -298,7 +281,7 @@ private Q_SLOTS:
 
     void failedOverflowFlushKeepsLinesForNextTry()
     {
-        WriteFile(PathOf(QStringLiteral("fichier")), "x");
+        TestEnv::WriteFile(PathOf(QStringLiteral("fichier")), "x");
         auto Logger = NewLogger(QStringLiteral("fichier/journal.txt"));
         QPlainTextEdit Memo;
         Logger->Memo = &Memo;
@@ -312,7 +295,7 @@ private Q_SLOTS:
         Logger->FileName = PathOf(QStringLiteral("journal.txt"));
         Logger->Log(QStringLiteral("4"), 1);
         QVERIFY(Logger->KeptLines.isEmpty());
-        QCOMPARE(ReadFile(Logger->FileName), QByteArray("1\r\n2\r\n3\r\n4\r\n"));
+        QCOMPARE(TestEnv::ReadFile(Logger->FileName), QByteArray("1\r\n2\r\n3\r\n4\r\n"));
     }
 
     void constructionCreatesMissingDirectories()
@@ -338,7 +321,7 @@ private Q_SLOTS:
             Logger.Suspended = true;
         }
         QDir::setCurrent(Previous);
-        QCOMPARE(ReadFile(PathOf(QStringLiteral("log.txt"))).left(5), QByteArray("ici\r\n"));
+        QCOMPARE(TestEnv::ReadFile(PathOf(QStringLiteral("log.txt"))).left(5), QByteArray("ici\r\n"));
     }
 };
 

@@ -12,20 +12,7 @@
 
 namespace {
 
-QByteArray ReadFile(const QString &Path)
-{
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return File.readAll();
-}
 
-void WriteFile(const QString &Path, const QByteArray &Content)
-{
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(File.write(Content), Content.size());
-}
 
 QString SystemMessage(int Code)
 {
@@ -81,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(Journal.WritesSinceCheck(), 0);
         QVERIFY(!Journal.OutFile().IsOpen());
         Journal.WriteLine(QStringLiteral("suite"), true);
-        QCOMPARE(ReadFile(Journal.pathFileName()).size(), (interval + 2) * 7);
+        QCOMPARE(TestEnv::ReadFile(Journal.pathFileName()).size(), (interval + 2) * 7);
     }
 
     void noLimitNeverChecks()
@@ -110,18 +97,18 @@ private Q_SLOTS:
         QFETCH(bool, archived);
         const QString Path = PathOf(QStringLiteral("journal.txt"));
         const QByteArray Content(size, 'a');
-        WriteFile(Path, Content);
+        TestEnv::WriteFile(Path, Content);
         LwTextFile Journal;
         Journal.SetPathFileName(Path);
         Journal.SetMaxLines(100);
         Journal.CheckSize();
         QCOMPARE(QFile::exists(ArchiveOf(QStringLiteral("journal.txt"))), archived);
         if (archived) {
-            QCOMPARE(ReadFile(ArchiveOf(QStringLiteral("journal.txt"))), Content);
-            QCOMPARE(ReadFile(Path), QByteArray());
+            QCOMPARE(TestEnv::ReadFile(ArchiveOf(QStringLiteral("journal.txt"))), Content);
+            QCOMPARE(TestEnv::ReadFile(Path), QByteArray());
             QVERIFY(Journal.OutFile().IsOpen());
         } else {
-            QCOMPARE(ReadFile(Path), Content);
+            QCOMPARE(TestEnv::ReadFile(Path), Content);
             QVERIFY(!Journal.OutFile().IsOpen());
         }
     }
@@ -137,15 +124,15 @@ private Q_SLOTS:
         FMoment += 30.0 / 86400;
         Journal.WriteLine(QStringLiteral("second"), true);
         Journal.ArchiveAndRestart();
-        QCOMPARE(ReadFile(ArchiveOf(QStringLiteral("journal.txt"))), QByteArray("second\r\n"));
+        QCOMPARE(TestEnv::ReadFile(ArchiveOf(QStringLiteral("journal.txt"))), QByteArray("second\r\n"));
         QCOMPARE(QDir(FDir).entryList(QDir::Files).size(), 2);
-        QCOMPARE(ReadFile(Journal.pathFileName()), QByteArray());
+        QCOMPARE(TestEnv::ReadFile(Journal.pathFileName()), QByteArray());
     }
 
     void failedArchiveNeverFailsTheWriter()
     {
         const QString Path = PathOf(QStringLiteral("journal.txt"));
-        WriteFile(Path, QByteArray(200, 'a'));
+        TestEnv::WriteFile(Path, QByteArray(200, 'a'));
         // A directory where the copy should go makes the copy fail, even for root.
         QVERIFY(QDir().mkpath(ArchiveOf(QStringLiteral("journal.txt"))));
         LwTextFile Journal;
@@ -161,31 +148,31 @@ private Q_SLOTS:
             Journal.WriteLine(QStringLiteral("l"), true);
         QCOMPARE(Journal.WritesSinceCheck(), 0);
         Journal.WriteLine(QStringLiteral("fin"), true);
-        QVERIFY(ReadFile(Path).endsWith("l\r\nfin\r\n"));
-        QCOMPARE(ReadFile(Path).size(), 200 + 31 * 3 + 5);
+        QVERIFY(TestEnv::ReadFile(Path).endsWith("l\r\nfin\r\n"));
+        QCOMPARE(TestEnv::ReadFile(Path).size(), 200 + 31 * 3 + 5);
     }
 
     void existingFileIsNeitherTruncatedNorOpened()
     {
         const QString Path = PathOf(QStringLiteral("journal.txt"));
-        WriteFile(Path, "ancien\r\n");
+        TestEnv::WriteFile(Path, "ancien\r\n");
         LwTextFile Journal;
         Journal.SetPathFileName(Path);
         QVERIFY(!Journal.OutFile().IsOpen());
-        QCOMPARE(ReadFile(Path), QByteArray("ancien\r\n"));
+        QCOMPARE(TestEnv::ReadFile(Path), QByteArray("ancien\r\n"));
         Journal.WriteLine(QStringLiteral("neuf"), true);
-        QCOMPARE(ReadFile(Path), QByteArray("ancien\r\nneuf\r\n"));
+        QCOMPARE(TestEnv::ReadFile(Path), QByteArray("ancien\r\nneuf\r\n"));
     }
 
     void openOnFirstLineDisablesTheRetry()
     {
         const QString Path = PathOf(QStringLiteral("journal.txt"));
-        WriteFile(Path, "ancien\r\n");
+        TestEnv::WriteFile(Path, "ancien\r\n");
         LwTextFile Journal;
         Journal.SetOpenOnFirstLine(true);
         Journal.SetPathFileName(Path);
         QVERIFY_THROWS_EXCEPTION(EInOutError, Journal.WriteLine(QStringLiteral("neuf"), true));
-        QCOMPARE(ReadFile(Path), QByteArray("ancien\r\n"));
+        QCOMPARE(TestEnv::ReadFile(Path), QByteArray("ancien\r\n"));
     }
 
     void newFileCreatedClosedWithoutKeepOpen()
@@ -198,12 +185,12 @@ private Q_SLOTS:
         Journal.WriteLine(QStringLiteral("un"), true);
         QVERIFY(!Journal.OutFile().IsOpen());
         Journal.WriteLine(QStringLiteral("deux"), true);
-        QCOMPARE(ReadFile(Journal.pathFileName()), QByteArray("un\r\ndeux\r\n"));
+        QCOMPARE(TestEnv::ReadFile(Journal.pathFileName()), QByteArray("un\r\ndeux\r\n"));
     }
 
     void pathThatCannotBeCreatedRaises()
     {
-        WriteFile(PathOf(QStringLiteral("fichier")), "x");
+        TestEnv::WriteFile(PathOf(QStringLiteral("fichier")), "x");
         LwTextFile Journal;
         QVERIFY_THROWS_EXCEPTION(EInOutError, Journal.SetPathFileName(PathOf(QStringLiteral("fichier/j.txt"))));
         QVERIFY(!Journal.OutFile().IsOpen());
@@ -259,7 +246,7 @@ private Q_SLOTS:
         const QStringList Lines{QStringLiteral("quatre")};
         Journal.WriteLines(&Lines, true);
         Journal.WriteLines(nullptr, true);
-        QCOMPARE(ReadFile(Journal.pathFileName()), expected);
+        QCOMPARE(TestEnv::ReadFile(Journal.pathFileName()), expected);
     }
 
     void joinPath_data()
@@ -296,25 +283,25 @@ private Q_SLOTS:
         QCOMPARE(MessageOf([&] { CopyFileChecked(Source, Target, true); }), SystemMessage(ENOENT));
         QVERIFY(!QFile::exists(Target));
 
-        WriteFile(Source, QByteArray("contenu\0binaire", 15));
-        WriteFile(Target, "ancien");
+        TestEnv::WriteFile(Source, QByteArray("contenu\0binaire", 15));
+        TestEnv::WriteFile(Target, "ancien");
         QCOMPARE(MessageOf([&] { CopyFileChecked(Source, Target, false); }), SystemMessage(EEXIST));
-        QCOMPARE(ReadFile(Target), QByteArray("ancien"));
+        QCOMPARE(TestEnv::ReadFile(Target), QByteArray("ancien"));
         CopyFileChecked(Source, Target, true);
-        QCOMPARE(ReadFile(Target), ReadFile(Source));
+        QCOMPARE(TestEnv::ReadFile(Target), TestEnv::ReadFile(Source));
 
         // The same string is no copy at all; another spelling of the same file
         // must not empty it.
         CopyFileChecked(Source, Source, false);
         const QString Other = FDir + QStringLiteral("/./source.txt");
         QVERIFY(!MessageOf([&] { CopyFileChecked(Source, Other, true); }).isEmpty());
-        QCOMPARE(ReadFile(Source).size(), 15);
+        QCOMPARE(TestEnv::ReadFile(Source).size(), 15);
     }
 
     void fileSizeOf()
     {
         QCOMPARE(FileSizeOf(PathOf(QStringLiteral("absent.txt"))), qint64(0));
-        WriteFile(PathOf(QStringLiteral("cinq.txt")), "12345");
+        TestEnv::WriteFile(PathOf(QStringLiteral("cinq.txt")), "12345");
         QCOMPARE(FileSizeOf(PathOf(QStringLiteral("cinq.txt"))), qint64(5));
     }
 };

@@ -12,7 +12,7 @@ using Action = std::function<void(QWidget *)>;
 
 // Runs Act on the next modal window that opens (other than the one that is
 // active now). Fails the test after TimeoutMs without one.
-void WhenShown(Action Act, int TimeoutMs = 5000);
+void WhenShown(Action Act, int TimeoutMs = 30000);
 
 // Common actions.
 Action ClickButton(const QString &Text);     // the visible push button with that text

@@ -1,6 +1,9 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace TestEnv {
@@ -26,6 +29,24 @@ QString SourceDir()
 {
     const QString Given = qEnvironmentVariable("QUILLET_SOURCE_DIR");
     return Given.isEmpty() ? QStringLiteral(QUILLET_SOURCE_DIR_FALLBACK) : Given;
+}
+
+QByteArray ReadFile(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+void WriteFile(const QString &Path, const QByteArray &Content)
+{
+    QFile File(Path);
+    QVERIFY2(File.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(Path));
+    QCOMPARE(File.write(Content), Content.size());
+}
+
+QByteArray SystemBytes(const QString &Text)
+{
+    return QStringEncoder(QStringConverter::System).encode(Text);
 }
 
 } // namespace TestEnv
