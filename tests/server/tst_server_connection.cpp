@@ -115,8 +115,12 @@ private Q_SLOTS:
         if (!Server->Running())
             StartServer();
         QFile::remove(LogFilePath());
-        Database = Server->CreateDatabase(QStringLiteral("tariff"));
-        TestDatabase(Database).InsertFixture();
+        try {
+            Database = Server->CreateDatabase(QStringLiteral("tariff"));
+            TestDatabase(Database).InsertFixture();
+        } catch (const Exception &E) {
+            QFAIL(qPrintable(E.Message()));
+        }
     }
 
     void configurationReachesTheServer_data()

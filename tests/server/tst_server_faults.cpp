@@ -136,6 +136,20 @@ class TestServerFaults : public QObject {
         QTest::qWait(300);
     }
 
+    // A database of Passages passages on the server (or a local file); an
+    // empty text, the test failed, when it cannot be made.
+    QString Prepare(const QString &Name, bool OnServer, int Passages, bool TwoRegimes = false)
+    {
+        try {
+            const QString Database = OnServer ? Server->CreateDatabase(Name) : TestDatabase::Create(Name);
+            FillPassages(Database, Persons, Passages, TwoRegimes);
+            return Database;
+        } catch (const Exception &E) {
+            QTest::qFail(qPrintable(E.Message()), __FILE__, __LINE__);
+            return {};
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -170,9 +184,9 @@ private Q_SLOTS:
     void killedUpdateLosesNothing()
     {
         QFETCH(bool, OnServer);
-        const QString Database = OnServer ? Server->CreateDatabase(QStringLiteral("killed"))
-                                          : TestDatabase::Create(QStringLiteral("killed"));
-        FillPassages(Database, Persons, LongUpdate);
+        const QString Database = Prepare(QStringLiteral("killed"), OnServer, LongUpdate);
+        if (Database.isEmpty())
+            return;
 
         Worker Tool;
         Tool.Start(Database, WholeMonth);
@@ -195,8 +209,9 @@ private Q_SLOTS:
 
     void killedServerLosesNothing()
     {
-        const QString Database = Server->CreateDatabase(QStringLiteral("crashed"));
-        FillPassages(Database, Persons, LongUpdate);
+        const QString Database = Prepare(QStringLiteral("crashed"), true, LongUpdate);
+        if (Database.isEmpty())
+            return;
 
         Worker Tool;
         Tool.Start(Database, WholeMonth);
@@ -216,8 +231,9 @@ private Q_SLOTS:
 
     void overlappingUpdatesAtOnce()
     {
-        const QString Database = Server->CreateDatabase(QStringLiteral("overlap"));
-        FillPassages(Database, Persons, 60000, true);
+        const QString Database = Prepare(QStringLiteral("overlap"), true, 60000, true);
+        if (Database.isEmpty())
+            return;
 
         // A: days 1-20 to 3.5, B: days 11-30 to 3.6.
         Worker A, B;
