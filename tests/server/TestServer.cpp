@@ -46,6 +46,11 @@ QString Quoted(const QString &Text)
 
 TestServer::TestServer(const QString &Folder) : FFolder(Folder)
 {
+    // A run that died (timeout, crash) cannot stop its server: stop it now,
+    // before its folder and pid file go.
+    Stop();
+    QDir(FFolder).removeRecursively();
+    QDir().mkpath(FFolder);
 }
 
 TestServer::~TestServer()

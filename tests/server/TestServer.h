@@ -9,6 +9,7 @@
 
 class TestServer {
 public:
+    // Folder is emptied first, stopping a server an earlier run left there.
     explicit TestServer(const QString &Folder);
     ~TestServer();
     TestServer(const TestServer &) = delete;

@@ -102,7 +102,7 @@ private Q_SLOTS:
         SetFormatSettings(FrenchFormatSettings());
         qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
         SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
-        Server = std::make_unique<TestServer>(TestEnv::NewDir(QStringLiteral("server")));
+        Server = std::make_unique<TestServer>(QDir(TestEnv::Dir()).filePath(QStringLiteral("server")));
         const QString Why = Server->Start();
         if (!Why.isEmpty())
             QSKIP(qPrintable(Why));
