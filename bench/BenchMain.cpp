@@ -65,6 +65,13 @@ double Median(QList<double> Values)
     return N % 2 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
 }
 
+// The one-minute load average: the figures mean little on a busy machine.
+QString LoadAverage()
+{
+    QFile Load(QStringLiteral("/proc/loadavg"));
+    return Load.open(QIODevice::ReadOnly) ? QString::fromLatin1(Load.readAll().split(' ').first()) : QStringLiteral("?");
+}
+
 void Say(const QString &Text)
 {
     fprintf(stderr, "%s\n", Text.toLocal8Bit().constData());
@@ -124,6 +131,7 @@ private:
     QList<TLine> FLines;
     // Median seconds per rewritten passage through the tool, by case and table.
     QMap<QString, double> FPerPassage;
+    QString FLoadAtStart;
 };
 
 QString TBench::WorkCopy(qint64 Passages)
@@ -306,6 +314,7 @@ void TBench::Run()
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         qputenv("FIREBIRD_LOCK", (FWork + QStringLiteral("/fblock")).toLocal8Bit());
     QDir().mkpath(qEnvironmentVariable("FIREBIRD_LOCK"));
+    FLoadAtStart = LoadAverage();
     const QString Small = FOptions.Smoke ? QString::number(FOptions.Small) : QStringLiteral("1M");
     const QString Large = FOptions.Smoke ? QString::number(FOptions.Large) : QStringLiteral("5M");
     MeasureUpdates(FOptions.Small, Small);
@@ -319,9 +328,9 @@ void TBench::Run()
 
 void TBench::Print() const
 {
-    printf("Quillet benchmarks, %s, median of %d alternating runs%s\n",
-           qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), FOptions.Runs,
-           FOptions.Smoke ? " (smoke: tiny tables, figures not meaningful)" : "");
+    printf("Quillet benchmarks, %s, median of %d alternating runs, load average %s at start, %s at end%s\n",
+           qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), FOptions.Runs, qPrintable(FLoadAtStart),
+           qPrintable(LoadAverage()), FOptions.Smoke ? " (smoke: tiny tables, figures not meaningful)" : "");
     for (const TLine &Line : FLines) {
         const char *Verdict = Line.Goal.isEmpty() ? "" : Line.Ratio <= Line.Limit ? "ok" : "MISSED";
         printf("  %-62s %6.2f  %-8s %-6s  %s\n", qPrintable(Line.Name), Line.Ratio, qPrintable(Line.Goal), Verdict,

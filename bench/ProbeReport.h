@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QObject>
 #include <QWidget>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 
