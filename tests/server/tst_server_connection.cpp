@@ -19,6 +19,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -185,6 +187,68 @@ private Q_SLOTS:
         Tool.CDS.ExecSQL(WorkedExample);
         QVERIFY(Tool.Database.Connected());
         VerifyWorkedExampleCommitted(Database);
+    }
+
+    // A wrong connection is reported at start-up with the database's own
+    // words; the window opens and refuses to update instead of failing.
+    void badConnectionShowsTheDatabaseMessage_data()
+    {
+        QTest::addColumn<QString>("Target");
+        QTest::addColumn<bool>("WrongPassword");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("missing file on the server")
+            << QStringLiteral("%1:%2/absent.fdb") << false << QStringLiteral("I/O error during \"open\" operation");
+        QTest::newRow("wrong port") << QStringLiteral("localhost/1:%2/absent.fdb") << false
+                                    << QStringLiteral("Unable to complete network request to host \"localhost\"");
+        QTest::newRow("wrong password") << QStringLiteral("%1:%3") << true
+                                        << QStringLiteral("Your user name and password are not defined");
+    }
+
+    void badConnectionShowsTheDatabaseMessage()
+    {
+        QFETCH(QString, Target);
+        QFETCH(bool, WrongPassword);
+        QFETCH(QString, Expected);
+        const QString Folder = QFileInfo(Server->FilePath(QStringLiteral("tariff"))).path();
+        WriteIni(TestEnv::Dir(), QStringLiteral("DBConnect=%1\r\n")
+                                     .arg(Target.arg(Server->Prefix(), Folder, Server->FilePath(QStringLiteral("tariff")))));
+        if (WrongPassword)
+            TestServer::RunIsql(Database, QStringLiteral("alter user TOLVIK password 'autre';\ncommit;\n"));
+        auto StartupError = std::make_shared<QString>();
+        Modal::WhenShown([StartupError](QWidget *Box) {
+            *StartupError = Modal::TextOf(Box);
+            Modal::ClickButton(QStringLiteral("OK"))(Box);
+        });
+        TForm1 Form;
+        if (WrongPassword)
+            TestServer::RunIsql(Database, QStringLiteral("alter user TOLVIK password 'tolvik';\ncommit;\n"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        QVERIFY2(StartupError->contains(Expected), qPrintable(*StartupError));
+
+        auto Refusal = std::make_shared<QString>();
+        Modal::WhenShown([Refusal](QWidget *Box) {
+            *Refusal = Modal::TextOf(Box);
+            Modal::ClickButton(QStringLiteral("OK"))(Box);
+        });
+        QTest::mouseClick(Form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(Refusal->startsWith(QStringLiteral("La mise à jour est impossible")), qPrintable(*Refusal));
+        QVERIFY(Form.isVisible());
+    }
+
+    // A database set read-only opens, and the update fails with its message.
+    void readOnlyDatabaseRefusesTheUpdate()
+    {
+        QProcess Gfix;
+        Gfix.start(QStringLiteral("gfix"), {QStringLiteral("-mode"), QStringLiteral("read_only"), QStringLiteral("-user"),
+                                            QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                            QStringLiteral("masterkey"), Database});
+        QVERIFY(Gfix.waitForFinished(30000));
+        QCOMPARE(Gfix.exitCode(), 0);
+        Connected Tool(Database);
+        QCOMPARE(Tool.CDS.SelectValue(QStringLiteral("select count(*) from regime")).toInt(), 3);
+        const QString Error = ErrorOf([&]() { Tool.CDS.ExecSQL(WorkedExample); });
+        QVERIFY2(Error.contains(QStringLiteral("attempted update on read-only database")), qPrintable(Error));
     }
 
     void windowSurvivesTheServerAndWorksOnceItIsBack()
