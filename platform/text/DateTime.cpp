@@ -63,56 +63,84 @@ QDateTime ToQDateTime(TDateTime Value)
     return QDateTime(DateOf(Value), QTime::fromMSecsSinceStartOfDay(MillisecondsOfDay(Value)));
 }
 
+void ScanDateTimeFormat(const QString &Format, const TFormatSettings &Settings,
+                        const std::function<void(QChar Letter, int Count)> &Field,
+                        const std::function<void(const QString &Text)> &Literal)
+{
+    static const QString Letters = QStringLiteral("dmyhnsz");
+    int I = 0;
+    while (I < Format.size()) {
+        const QChar C = Format.at(I);
+        if (C == QLatin1Char('"') || C == QLatin1Char('\'')) {
+            const int End = Format.indexOf(C, I + 1);
+            const int Stop = End < 0 ? Format.size() : End;
+            Literal(Format.mid(I + 1, Stop - I - 1));
+            I = Stop + 1;
+        } else if (C == QLatin1Char('/')) {
+            Literal(QString(Settings.DateSeparator));
+            ++I;
+        } else if (C == QLatin1Char(':')) {
+            Literal(QString(Settings.TimeSeparator));
+            ++I;
+        } else if (Letters.contains(C.toLower())) {
+            const int N = RunLength(Format, I);
+            Field(C.toLower(), N);
+            I += N;
+        } else {
+            Literal(QString(C));
+            ++I;
+        }
+    }
+}
+
+QString QtDateTimeFormat(const QString &Format, const TFormatSettings &Settings)
+{
+    QString Result;
+    QString Pending;
+    const auto FlushLiteral = [&]() {
+        if (!Pending.isEmpty())
+            Result += QLatin1Char('\'') + Pending.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+        Pending.clear();
+    };
+    ScanDateTimeFormat(
+        Format, Settings,
+        [&](QChar Letter, int Count) {
+            FlushLiteral();
+            switch (Letter.unicode()) {
+            case 'd': Result += QString(qMin(Count, 4), QLatin1Char('d')); break;
+            case 'm': Result += QString(qMin(Count, 4), QLatin1Char('M')); break;
+            case 'y': Result += Count >= 3 ? QStringLiteral("yyyy") : QStringLiteral("yy"); break;
+            case 'h': Result += QString(qMin(Count, 2), QLatin1Char('h')); break;
+            case 'n': Result += QString(qMin(Count, 2), QLatin1Char('m')); break;
+            case 's': Result += QString(qMin(Count, 2), QLatin1Char('s')); break;
+            default: Result += Count >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"); break;
+            }
+        },
+        [&](const QString &Text) { Pending += Text; });
+    FlushLiteral();
+    return Result;
+}
+
 QString FormatDateTime(const QString &Format, TDateTime Value, const TFormatSettings &Settings)
 {
     const QDate D = DateOf(Value);
     const QTime T = QTime::fromMSecsSinceStartOfDay(MillisecondsOfDay(Value));
     QString Result;
-    int I = 0;
-    while (I < Format.size()) {
-        const QChar C = Format.at(I);
-        const QChar L = C.toLower();
-        if (C == QLatin1Char('"') || C == QLatin1Char('\'')) {
-            const int End = Format.indexOf(C, I + 1);
-            const int Stop = End < 0 ? Format.size() : End;
-            Result += Format.mid(I + 1, Stop - I - 1);
-            I = Stop + 1;
-            continue;
-        }
-        if (C == QLatin1Char('/')) {
-            Result += Settings.DateSeparator;
-            ++I;
-            continue;
-        }
-        if (C == QLatin1Char(':')) {
-            Result += Settings.TimeSeparator;
-            ++I;
-            continue;
-        }
-        if (L == QLatin1Char('d') || L == QLatin1Char('m') || L == QLatin1Char('y')
-            || L == QLatin1Char('h') || L == QLatin1Char('n') || L == QLatin1Char('s')
-            || L == QLatin1Char('z')) {
-            const int N = RunLength(Format, I);
-            if (L == QLatin1Char('d'))
-                Result += Padded(D.day(), N >= 2 ? 2 : 1);
-            else if (L == QLatin1Char('m'))
-                Result += Padded(D.month(), N >= 2 ? 2 : 1);
-            else if (L == QLatin1Char('y'))
-                Result += N >= 3 ? Padded(D.year(), 4) : Padded(D.year() % 100, 2);
-            else if (L == QLatin1Char('h'))
-                Result += Padded(T.hour(), N >= 2 ? 2 : 1);
-            else if (L == QLatin1Char('n'))
-                Result += Padded(T.minute(), N >= 2 ? 2 : 1);
-            else if (L == QLatin1Char('s'))
-                Result += Padded(T.second(), N >= 2 ? 2 : 1);
-            else
-                Result += Padded(T.msec(), N >= 3 ? 3 : 1);
-            I += N;
-            continue;
-        }
-        Result += C;
-        ++I;
-    }
+    ScanDateTimeFormat(
+        Format, Settings,
+        [&](QChar Letter, int Count) {
+            const int Two = Count >= 2 ? 2 : 1;
+            switch (Letter.unicode()) {
+            case 'd': Result += Padded(D.day(), Two); break;
+            case 'm': Result += Padded(D.month(), Two); break;
+            case 'y': Result += Count >= 3 ? Padded(D.year(), 4) : Padded(D.year() % 100, 2); break;
+            case 'h': Result += Padded(T.hour(), Two); break;
+            case 'n': Result += Padded(T.minute(), Two); break;
+            case 's': Result += Padded(T.second(), Two); break;
+            default: Result += Padded(T.msec(), Count >= 3 ? 3 : 1); break;
+            }
+        },
+        [&](const QString &Text) { Result += Text; });
     return Result;
 }
 

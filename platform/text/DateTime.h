@@ -19,6 +19,16 @@ QDateTime ToQDateTime(TDateTime Value);
 // Milliseconds since midnight of the value's day.
 int MillisecondsOfDay(TDateTime Value);
 
+// Walks a format in the framework's notation: each run of one pattern letter
+// (d m y h n s z, either case) goes to Field with the letter in lower case and
+// the run's length; quoted text and every other character go to Literal, with
+// "/" and ":" turned into the regional separators.
+void ScanDateTimeFormat(const QString &Format, const TFormatSettings &Settings,
+                        const std::function<void(QChar Letter, int Count)> &Field,
+                        const std::function<void(const QString &Text)> &Literal);
+// The same format in Qt's display notation, for date and time editors.
+QString QtDateTimeFormat(const QString &Format, const TFormatSettings &Settings = FormatSettings());
+
 // Formats with the framework's notation: d dd m mm yy yyyy h hh n nn s ss z zzz,
 // "/" and ":" become the regional separators, quoted text is copied.
 QString FormatDateTime(const QString &Format, TDateTime Value,

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Exception.h"
 
+#include <QLocale>
 #include <QTest>
 
 class TestPlatformText : public QObject {
@@ -44,6 +45,29 @@ private Q_SLOTS:
         QCOMPARE(FormatDateTime(QStringLiteral("hh.nn.ss.zzz"), Day + (3600.0 * 14 + 62.125) / 86400, Fr),
                  QStringLiteral("14.01.02.125"));
         QCOMPARE(DateOf(Day + 0.99), QDate(2026, 9, 1));
+    }
+
+    void qtDisplayFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QChar>("dateSeparator");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("French short date") << "dd/mm/yyyy" << QChar('/') << "dd'/'MM'/'yyyy";
+        QTest::newRow("dotted separator") << "dd/mm/yyyy" << QChar('.') << "dd'.'MM'.'yyyy";
+        QTest::newRow("single letters, two-digit year") << "d/m/yy" << QChar('/') << "d'/'M'/'yy";
+        QTest::newRow("minutes are n, quotes kept") << "hh:nn 'h'" << QChar('/') << "hh':'mm' h'";
+    }
+    void qtDisplayFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QChar, dateSeparator);
+        QFETCH(QString, qt);
+        TFormatSettings Settings = FrenchFormatSettings();
+        Settings.DateSeparator = dateSeparator;
+        QCOMPARE(QtDateTimeFormat(format, Settings), qt);
+        // Qt writes the same text as the framework's notation does.
+        const QDateTime Moment(QDate(2026, 9, 1), QTime(14, 5));
+        QCOMPARE(QLocale::c().toString(Moment, qt), FormatDateTime(format, DateTimeFromQDateTime(Moment), Settings));
     }
 
     void errorTextGetsFullStopAfterLetters()
