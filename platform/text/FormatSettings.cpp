@@ -52,7 +52,12 @@ TFormatSettings SystemFormatSettings()
     S.DecimalSeparator = Locale.decimalPoint().at(0);
     const QString Group = Locale.groupSeparator();
     S.ThousandSeparator = Group.isEmpty() ? QLatin1Char(' ') : Group.at(0);
-    S.ShortDateFormat = FromQtPattern(Locale.dateFormat(QLocale::ShortFormat));
+    QString ShortDate = Locale.dateFormat(QLocale::ShortFormat);
+    // Short dates here are numeric; a locale that names months or days in
+    // its short form (the C locale's "d MMM yyyy") gets the numeric one.
+    if (ShortDate.contains(QLatin1String("MMM")) || ShortDate.contains(QLatin1String("ddd")))
+        ShortDate = QStringLiteral("dd/MM/yyyy");
+    S.ShortDateFormat = FromQtPattern(ShortDate);
     // Years are always shown in full, as the framework's short dates are here.
     if (!S.ShortDateFormat.contains(QLatin1String("yyyy")))
         S.ShortDateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
