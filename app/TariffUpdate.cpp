@@ -26,11 +26,10 @@ QString TForm1::RefusalReason() const
                               "(configuration, journal ou connexion à la base de données). "
                               "Corrigez l'erreur signalée au démarrage puis relancez le programme.");
 
-    // The box is editable: what it shows must be the entry whose identifier
-    // the statement will use.
+    // The box is editable: what it shows must be an entry of the list, the
+    // one whose identifier the statement will use.
     TKavDatasetComboBox *Combo = ui->comboRegime;
-    const int Index = Combo->currentIndex();
-    if (Index < 0 || Combo->currentText() != Combo->itemText(Index))
+    if (Combo->ItemIndex() < 0)
         return QStringLiteral("Le régime « %1 » ne fait pas partie de la liste : "
                               "choisissez le régime dans la liste.")
             .arg(Combo->currentText());

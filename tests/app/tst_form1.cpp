@@ -193,6 +193,24 @@ private Q_SLOTS:
         QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt(), 0);
     }
 
+    // A designation typed in full names its own regime, in the question and
+    // in the statement alike.
+    void typedDesignationStandsForItsRegime()
+    {
+        Window W;
+        W.ChooseRegime(QStringLiteral("Externe"));
+        auto *Combo = W.Child<TKavDatasetComboBox>("comboRegime");
+        Combo->lineEdit()->selectAll();
+        QTest::keyClicks(Combo->lineEdit(), QStringLiteral("Interne"));
+        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
+        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
+        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        QVERIFY(W.Execute(QStringLiteral("Oui")).contains(QStringLiteral("le régime Interne de 3.2")));
+        QVERIFY(W.Form->CDS->text().endsWith(QStringLiteral("(select id from individu where regime = 2)")));
+        QCOMPARE(Db->Rows(QStringLiteral("select id from passage where montant = 3.5 order by id")),
+                 (QList<QVariantList>{{9}}));
+    }
+
     // A regime whose identifier is 0 is still a regime: never all regimes.
     void regimeWithIdentifierZeroIsRestricted()
     {
