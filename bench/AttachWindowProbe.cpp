@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -37,10 +36,5 @@ int main(int argc, char *argv[])
     }
     QWidget Window;
     Window.resize(520, 381);
-    Probe::WhenFirstPainted(&Window, [] {
-        Probe::PrintReady();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    });
-    Window.show();
-    return App.exec();
+    return Probe::ShowUntilReady(Window);
 }

@@ -4,7 +4,6 @@
 #include "bench/ProbeReport.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char *argv[])
@@ -12,10 +11,5 @@ int main(int argc, char *argv[])
     QApplication App(argc, argv);
     QWidget Window;
     Window.resize(520, 381);
-    Probe::WhenFirstPainted(&Window, [] {
-        Probe::PrintReady();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    });
-    Window.show();
-    return App.exec();
+    return Probe::ShowUntilReady(Window);
 }

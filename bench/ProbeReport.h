@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QFile>
+#include <QApplication>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <ctime>
@@ -73,6 +75,17 @@ inline void PrintReady()
                                 .toLatin1();
     fwrite(Line.constData(), 1, size_t(Line.size()), stdout);
     fflush(stdout);
+}
+
+// Shows Window and runs the event loop until its first paint; then reports.
+inline int ShowUntilReady(QWidget &Window)
+{
+    WhenFirstPainted(&Window, [] {
+        PrintReady();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+    Window.show();
+    return qApp->exec();
 }
 
 } // namespace Probe

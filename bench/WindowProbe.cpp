@@ -72,10 +72,5 @@ int main(int argc, char *argv[])
     TForm1 Form;
     if (!Ready)
         return Update(Form, Args[3]);
-    Probe::WhenFirstPainted(&Form, [] {
-        Probe::PrintReady();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    });
-    Form.show();
-    return App.exec();
+    return Probe::ShowUntilReady(Form);
 }

@@ -1,10 +1,9 @@
 // The preview counts exactly what the update then rewrites, on the demo
 // school year, and writes nothing.
 
-#include "Form1Driver.h"
+#include "support/Form1Driver.h"
 
 #include "data/KavClientDataSet.h"
-#include "platform/text/FormatSettings.h"
 
 #include "support/TestDatabase.h"
 
@@ -63,9 +62,7 @@ class TestApercu : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        SetFormatSettings(FrenchFormatSettings());
-        qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
-        SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
+        PrepareProgramFolder();
     }
 
     void cleanup() { Db.reset(); }
@@ -95,9 +92,7 @@ private Q_SLOTS:
 
         Window W;
         W.ChooseRegime(regime);
-        W.TypeAmount("EditOldtarif", oldTariff);
-        W.TypeAmount("EditNewtarif", newTariff);
-        W.SetDays(first, last);
+        W.Request(oldTariff, newTariff, first, last);
 
         const double PursesBefore = PurseTotal();
         W.Click("ButtonApercu");
@@ -128,11 +123,7 @@ private Q_SLOTS:
         PrepareDemo();
         QFile::remove(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
         Window W(true);
-        auto Message = std::make_shared<QString>();
-        Modal::WhenShown([Message](QWidget *Box) {
-            *Message = Modal::TextOf(Box);
-            Modal::ClickButton(QStringLiteral("OK"))(Box);
-        });
+        const auto Message = Modal::Answer(QStringLiteral("OK"));
         W.Click("ButtonApercu");
         QVERIFY2(Message->startsWith(QStringLiteral("La mise à jour est impossible")), qPrintable(*Message));
         QCOMPARE(W.PaneLines(), Introduction);

@@ -1,10 +1,9 @@
 // The tool end to end: the real window on a real database, driven by keys and
 // clicks, checked from a second connection and on the log file's bytes.
 
-#include "Form1Driver.h"
+#include "support/Form1Driver.h"
 
 #include "data/KavClientDataSet.h"
-#include "platform/text/FormatSettings.h"
 
 #include "support/TestDatabase.h"
 
@@ -18,9 +17,7 @@ class TestForm1 : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        SetFormatSettings(FrenchFormatSettings());
-        qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
-        SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
+        PrepareProgramFolder();
     }
 
     void init()
@@ -38,10 +35,8 @@ private Q_SLOTS:
     {
         Window W;
         QCOMPARE(W.Form->windowTitle(), QStringLiteral("Quillet"));
-        W.TypeAmount("EditOldtarif", QStringLiteral("3.20"));
-        W.TypeAmount("EditNewtarif", QStringLiteral("3,50"));
         W.ChooseRegime(QStringLiteral("Externe"));
-        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        W.Request(QStringLiteral("3.20"), QStringLiteral("3,50"), QDate(2026, 9, 1), QDate(2026, 9, 30));
 
         const QString Request = QStringLiteral("le régime Externe de 3.2 euros à 3.5 euros. jour du 01/09/2026 au 30/09/2026");
         QCOMPARE(W.Execute(QStringLiteral("Oui")),
@@ -66,9 +61,7 @@ private Q_SLOTS:
     void allRegimesLeaveOutTheRegimeRestriction()
     {
         Window W;
-        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
-        W.TypeAmount("EditNewtarif", QStringLiteral("3,6"));
-        W.SetDays(QDate(2026, 9, 10), QDate(2026, 9, 10));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,6"), QDate(2026, 9, 10), QDate(2026, 9, 10));
         QVERIFY(W.Execute(QStringLiteral("Oui")).contains(QStringLiteral("le régime Tous de 3.2 euros à 3.6 euros. jour du 10/09/2026 au 10/09/2026")));
         QCOMPARE(W.Form->CDS->text(),
                  QStringLiteral(" update PASSAGE set montant = 3.6 where montant = 3.2 AND (jour >= '09-10-2026' AND jour < '09-11-2026')"));
@@ -79,9 +72,7 @@ private Q_SLOTS:
     void answeringNoChangesAndWritesNothing()
     {
         Window W;
-        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
-        W.TypeAmount("EditNewtarif", QStringLiteral("9"));
-        W.SetDays(QDate(2026, 8, 1), QDate(2026, 12, 31));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("9"), QDate(2026, 8, 1), QDate(2026, 12, 31));
         W.Execute(QStringLiteral("Non"));
         QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 9")).toInt(), 0);
         QCOMPARE(W.PaneLines(), (Introduction + QStringList{QString()}));
@@ -92,9 +83,7 @@ private Q_SLOTS:
     {
         Db->Exec(QStringLiteral("revoke update on passage from tolvik"));
         Window W;
-        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
-        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
-        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
         auto Error = std::make_shared<QString>();
         Modal::WhenShown([Error](QWidget *Dialog) {
             Modal::ClickButton(QStringLiteral("Oui"))(Dialog);
@@ -168,11 +157,7 @@ private Q_SLOTS:
     {
         QFile::remove(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
         Window W(true);
-        auto Message = std::make_shared<QString>();
-        Modal::WhenShown([Message](QWidget *Box) {
-            *Message = Modal::TextOf(Box);
-            Modal::ClickButton(QStringLiteral("OK"))(Box);
-        });
+        const auto Message = Modal::Answer(QStringLiteral("OK"));
         QTest::mouseClick(W.Child<QPushButton>("Button1"), Qt::LeftButton);
         QVERIFY2(Message->startsWith(QStringLiteral("La mise à jour est impossible")), qPrintable(*Message));
     }
@@ -185,9 +170,7 @@ private Q_SLOTS:
         auto *Combo = W.Child<TKavDatasetComboBox>("comboRegime");
         Combo->lineEdit()->selectAll();
         QTest::keyClicks(Combo->lineEdit(), QStringLiteral("Internat"));
-        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
-        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
-        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
         const QString Message = W.Execute(QStringLiteral("OK"));
         QVERIFY2(Message.contains(QStringLiteral("choisissez le régime dans la liste")), qPrintable(Message));
         QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt(), 0);
@@ -202,9 +185,7 @@ private Q_SLOTS:
         auto *Combo = W.Child<TKavDatasetComboBox>("comboRegime");
         Combo->lineEdit()->selectAll();
         QTest::keyClicks(Combo->lineEdit(), QStringLiteral("Interne"));
-        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
-        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
-        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
         QVERIFY(W.Execute(QStringLiteral("Oui")).contains(QStringLiteral("le régime Interne de 3.2")));
         QVERIFY(W.Form->CDS->text().endsWith(QStringLiteral("(select id from individu where regime = 2)")));
         QCOMPARE(Db->Rows(QStringLiteral("select id from passage where montant = 3.5 order by id")),
@@ -217,9 +198,7 @@ private Q_SLOTS:
         Db->Exec(QStringLiteral("insert into regime (id, designation) values (0, 'Zéro')"));
         Window W;
         W.ChooseRegime(QStringLiteral("Zéro"));
-        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
-        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
-        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
         W.Execute(QStringLiteral("Oui"));
         QVERIFY(W.Form->CDS->text().endsWith(QStringLiteral(" and individu in (select id from individu where regime = 0)")));
         QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt(), 0);
@@ -231,9 +210,7 @@ private Q_SLOTS:
         Db->Exec(QStringLiteral("update regime set designation = 'Externe'' or 1=1 --' where id = 4"));
         Window W;
         W.ChooseRegime(QStringLiteral("Externe' or 1=1 --"));
-        W.TypeAmount("EditOldtarif", QStringLiteral("3,2"));
-        W.TypeAmount("EditNewtarif", QStringLiteral("3,5"));
-        W.SetDays(QDate(2026, 9, 1), QDate(2026, 9, 30));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
         QVERIFY(W.Execute(QStringLiteral("Oui")).contains(QStringLiteral("le régime Externe' or 1=1 -- de 3.2")));
         QCOMPARE(Db->Rows(QStringLiteral("select id from passage where montant = 3.5 order by id")),
                  (QList<QVariantList>{{2}, {3}, {4}, {6}, {10}}));

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStringEncoder>
 #include <QTest>
 #include <memory>
 
@@ -22,9 +21,6 @@ TDateTime At(int Hour, int Minute, int Second, int Ms = 0)
 {
     return EncodeDate(2026, 9, 1) + (((Hour * 60 + Minute) * 60 + Second) * 1000.0 + Ms) / 86400000.0;
 }
-
-
-
 
 } // namespace
 

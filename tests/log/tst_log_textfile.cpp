@@ -12,8 +12,6 @@
 
 namespace {
 
-
-
 QString SystemMessage(int Code)
 {
     return QString::fromLocal8Bit(std::strerror(Code));

@@ -5,14 +5,9 @@
 
 #include "TestServer.h"
 
-#include "app/FormMain.h"
-#include "config/VantreloIniU.h"
-#include "controls/CurrEdit.h"
-#include "controls/KavComboBox.h"
-#include "controls/KavDateTimePanels.h"
 #include "data/KavClientDataSet.h"
-#include "platform/text/FormatSettings.h"
 
+#include "support/Form1Driver.h"
 #include "support/Modal.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
@@ -21,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -31,18 +25,6 @@ namespace {
 const QString WorkedExample = QStringLiteral(
     " update PASSAGE set montant = 3.5 where montant = 3.2 AND (jour >= '09-01-2026' AND jour < '10-01-2026')"
     " and individu in (select id from individu where regime = 4)");
-
-void WriteIni(const QString &Dir, const QString &Lines)
-{
-    QFile File(QDir(Dir).filePath(QStringLiteral("Vantrelo.ini")));
-    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write((QStringLiteral("[General]\r\n") + Lines).toLocal8Bit());
-}
-
-QString LogFilePath()
-{
-    return QCoreApplication::applicationFilePath() + QStringLiteral(".log.txt");
-}
 
 // The fixture's rewritten passages and purses, seen from a connection of its own.
 void VerifyWorkedExampleCommitted(const QString &Database)
@@ -86,6 +68,8 @@ QString ErrorOf(Fn Action, bool *NetworkLost = nullptr)
 
 } // namespace
 
+using namespace Form1Driver;
+
 class TestServerConnection : public QObject {
     Q_OBJECT
 
@@ -101,9 +85,7 @@ class TestServerConnection : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        SetFormatSettings(FrenchFormatSettings());
-        qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
-        SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
+        PrepareProgramFolder();
         Server = std::make_unique<TestServer>(QDir(TestEnv::Dir()).filePath(QStringLiteral("server")));
         const QString Why = Server->Start();
         if (!Why.isEmpty())
@@ -136,7 +118,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, Keys);
         const QString Dir = TestEnv::NewDir(QStringLiteral("config"));
-        WriteIni(Dir, Keys.arg(Server->Prefix(), Server->FilePath(QStringLiteral("tariff"))));
+        WriteGeneralKeys(Keys.arg(Server->Prefix(), Server->FilePath(QStringLiteral("tariff"))), Dir);
         TVantreloIni Ini(nullptr, Dir);
         Ini.SetNoSave(true);
         QCOMPARE(Ini.GetDatabasePath(), Database);
@@ -210,30 +192,20 @@ private Q_SLOTS:
         QFETCH(bool, WrongPassword);
         QFETCH(QString, Expected);
         const QString Folder = QFileInfo(Server->FilePath(QStringLiteral("tariff"))).path();
-        WriteIni(TestEnv::Dir(), QStringLiteral("DBConnect=%1\r\n")
+        WriteGeneralKeys(QStringLiteral("DBConnect=%1\r\n")
                                      .arg(Target.arg(Server->Prefix(), Folder, Server->FilePath(QStringLiteral("tariff")))));
         if (WrongPassword)
             TestServer::RunIsql(Database, QStringLiteral("alter user TOLVIK password 'autre';\ncommit;\n"));
-        auto StartupError = std::make_shared<QString>();
-        Modal::WhenShown([StartupError](QWidget *Box) {
-            *StartupError = Modal::TextOf(Box);
-            Modal::ClickButton(QStringLiteral("OK"))(Box);
-        });
-        TForm1 Form;
+        const Window W(true);
+        // Later tests log in again with the right password.
         if (WrongPassword)
             TestServer::RunIsql(Database, QStringLiteral("alter user TOLVIK password 'tolvik';\ncommit;\n"));
-        Form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        QVERIFY2(StartupError->contains(Expected), qPrintable(*StartupError));
+        QVERIFY2(W.StartupError.contains(Expected), qPrintable(W.StartupError));
 
-        auto Refusal = std::make_shared<QString>();
-        Modal::WhenShown([Refusal](QWidget *Box) {
-            *Refusal = Modal::TextOf(Box);
-            Modal::ClickButton(QStringLiteral("OK"))(Box);
-        });
-        QTest::mouseClick(Form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        const auto Refusal = Modal::Answer(QStringLiteral("OK"));
+        W.Click("Button1");
         QVERIFY2(Refusal->startsWith(QStringLiteral("La mise à jour est impossible")), qPrintable(*Refusal));
-        QVERIFY(Form.isVisible());
+        QVERIFY(W.Form->isVisible());
     }
 
     // A database set read-only opens, and the update fails with its message.
@@ -253,30 +225,15 @@ private Q_SLOTS:
 
     void windowSurvivesTheServerAndWorksOnceItIsBack()
     {
-        WriteIni(TestEnv::Dir(), QStringLiteral("BaseServer=%1\r\nBaseName=%2\r\n")
+        WriteGeneralKeys(QStringLiteral("BaseServer=%1\r\nBaseName=%2\r\n")
                                      .arg(Server->Prefix(), Server->FilePath(QStringLiteral("tariff"))));
-        TForm1 Form;
-        Form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        auto *Pane = Form.findChild<QPlainTextEdit *>(QStringLiteral("Memolog"));
-        for (const char *Name : {"EditOldtarif", "EditNewtarif"}) {
-            auto *Edit = Form.findChild<TCurrencyEdit *>(QLatin1String(Name));
-            Edit->setFocus();
-            QTest::keyClicks(Edit, QLatin1String(Name) == QLatin1String("EditOldtarif") ? QStringLiteral("3,2")
-                                                                                       : QStringLiteral("3,5"));
-        }
-        auto *Combo = Form.findChild<TKavDatasetComboBox *>(QStringLiteral("comboRegime"));
-        Combo->setFocus();
-        for (int I = 0; I < Combo->count() && Combo->currentText() != QStringLiteral("Externe"); ++I)
-            QTest::keyClick(Combo, Qt::Key_Down);
-        QCOMPARE(Combo->currentText(), QStringLiteral("Externe"));
-        auto *Panel = Form.findChild<TKavDateBetweenPanel *>(QStringLiteral("datePanel"));
-        Panel->EditDebut()->setDate(QDate(2026, 9, 1));
-        Panel->EditFin()->setDate(QDate(2026, 9, 30));
+        Window W;
+        W.ChooseRegime(QStringLiteral("Externe"));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
 
         // Presses "Exécuter" and says "Oui"; returns the text of the box that
         // follows (or of a box shown instead of the question), empty when none.
-        auto Press = [&Form]() {
+        auto Press = [&W]() {
             auto Error = std::make_shared<QString>();
             auto Answer = [Error](QWidget *Box) {
                 *Error = Modal::TextOf(Box);
@@ -290,7 +247,7 @@ private Q_SLOTS:
                 Modal::ClickButton(QStringLiteral("Oui"))(Question);
                 Modal::WhenShown(Answer, 1000);
             });
-            QTest::mouseClick(Form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+            W.Click("Button1");
             return *Error;
         };
 
@@ -299,9 +256,9 @@ private Q_SLOTS:
         QVERIFY2(Error.startsWith(QStringLiteral("Error writing data to the connection"))
                      || Error.startsWith(QStringLiteral("Error reading data from the connection")),
                  qPrintable(Error));
-        QVERIFY(!Pane->toPlainText().contains(QStringLiteral("MISE A JOUR TERMINEE")));
+        QVERIFY(!W.PaneLines().contains(QStringLiteral("MISE A JOUR TERMINEE")));
         QVERIFY(!QFile::exists(LogFilePath()));
-        QVERIFY(Form.isVisible());
+        QVERIFY(W.Form->isVisible());
 
         StartServer();
         QTest::ignoreMessage(QtWarningMsg, "Modal::WhenShown: no modal window appeared");
@@ -309,7 +266,7 @@ private Q_SLOTS:
         // Lets the watch for an error box run out.
         QTest::qWait(1200);
         QVERIFY2(Second.isEmpty(), qPrintable(Second));
-        QVERIFY(Pane->toPlainText().endsWith(QStringLiteral("MISE A JOUR TERMINEE")));
+        QVERIFY(W.PaneLines().endsWith(QStringLiteral("MISE A JOUR TERMINEE")));
         QVERIFY(QFile::exists(LogFilePath()));
         VerifyWorkedExampleCommitted(Database);
     }

@@ -6,13 +6,12 @@
 
 #include "TestServer.h"
 
-#include "app/FormMain.h"
 #include "config/VantreloIniU.h"
 #include "platform/db/SQLDriver.h"
 #include "platform/db/SqlExpr.h"
 #include "platform/ui/Exception.h"
-#include "platform/text/FormatSettings.h"
 
+#include "support/Form1Driver.h"
 #include "support/Modal.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
@@ -155,9 +154,7 @@ private Q_SLOTS:
     {
         // As the program does first: a silent server fails in seconds.
         BoundConnectionWait();
-        SetFormatSettings(FrenchFormatSettings());
-        qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
-        SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
+        Form1Driver::PrepareProgramFolder();
         Server = std::make_unique<TestServer>(QDir(TestEnv::Dir()).filePath(QStringLiteral("server")));
         const QString Why = Server->Start();
         if (!Why.isEmpty())
@@ -277,12 +274,8 @@ private Q_SLOTS:
     {
         SilentListener Silent;
         QVERIFY(Silent.Port() > 0);
-        QFile Ini(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
-        QVERIFY(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        Ini.write(QStringLiteral("[General]\r\nBaseServer=127.0.0.1/%1\r\nBaseName=/data/none.fdb\r\n")
-                      .arg(Silent.Port())
-                      .toLocal8Bit());
-        Ini.close();
+        Form1Driver::WriteGeneralKeys(
+            QStringLiteral("BaseServer=127.0.0.1/%1\r\nBaseName=/data/none.fdb\r\n").arg(Silent.Port()));
 
         auto Error = std::make_shared<QString>();
         Modal::WhenShown(
@@ -301,11 +294,7 @@ private Q_SLOTS:
         // The window opens and answers: the command refuses and says why.
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        auto Refusal = std::make_shared<QString>();
-        Modal::WhenShown([Refusal](QWidget *Box) {
-            *Refusal = Modal::TextOf(Box);
-            Modal::ClickButton(QStringLiteral("OK"))(Box);
-        });
+        const auto Refusal = Modal::Answer(QStringLiteral("OK"));
         QTest::mouseClick(Form.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
         QVERIFY2(Refusal->startsWith(QStringLiteral("La mise à jour est impossible")), qPrintable(*Refusal));
     }

@@ -62,6 +62,18 @@ Action CloseWindow()
     return [](QWidget *Window) { Window->close(); };
 }
 
+std::shared_ptr<QString> Answer(const QString &Button, int TimeoutMs)
+{
+    auto Text = std::make_shared<QString>();
+    WhenShown(
+        [Text, Button](QWidget *Window) {
+            *Text = TextOf(Window);
+            ClickButton(Button)(Window);
+        },
+        TimeoutMs);
+    return Text;
+}
+
 QString TextOf(QWidget *Window)
 {
     if (auto *Box = qobject_cast<QMessageBox *>(Window))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace Modal {
 
@@ -18,6 +19,10 @@ void WhenShown(Action Act, int TimeoutMs = 30000);
 Action ClickButton(const QString &Text);     // the visible push button with that text
 Action PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
 Action CloseWindow();                        // a close request, as from the window manager
+
+// Clicks Button on the next modal window; the returned text becomes that
+// window's text once it has been answered.
+std::shared_ptr<QString> Answer(const QString &Button, int TimeoutMs = 30000);
 
 // The text of a message box or of the label-like children of a modal window.
 QString TextOf(QWidget *Window);

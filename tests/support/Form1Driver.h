@@ -1,12 +1,14 @@
 #pragma once
 // Drives the real main window from tests: its configuration beside the
 // program, typed amounts, a chosen regime and days, and modal answers.
+// Header only: for tests that link quillet_app.
 
 #include "app/FormMain.h"
 #include "config/VantreloIniU.h"
 #include "controls/CurrEdit.h"
 #include "controls/KavComboBox.h"
 #include "controls/KavDateTimePanels.h"
+#include "platform/text/FormatSettings.h"
 
 #include "support/Modal.h"
 #include "support/TestEnv.h"
@@ -28,6 +30,15 @@ inline const QStringList Introduction = {
     QStringLiteral("Les porte monnaies concernés sont également mis à jour ."),
 };
 
+// The program's surroundings, laid in the test's folder: French settings,
+// a registry of its own, and the test folder standing as the program's.
+inline void PrepareProgramFolder()
+{
+    SetFormatSettings(FrenchFormatSettings());
+    qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
+    SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
+}
+
 inline QString LogFilePath()
 {
     return QCoreApplication::applicationFilePath() + QStringLiteral(".log.txt");
@@ -35,12 +46,18 @@ inline QString LogFilePath()
 
 
 
-// Writes a Vantrelo.ini beside the program (as the tests place it) naming Database.
+// Writes a Vantrelo.ini into Dir (the program's folder by default) whose
+// [General] section holds Keys, lines ended by CR LF.
+inline void WriteGeneralKeys(const QString &Keys, const QString &Dir = TestEnv::Dir())
+{
+    TestEnv::WriteFile(QDir(Dir).filePath(QStringLiteral("Vantrelo.ini")),
+                       TestEnv::SystemBytes(QStringLiteral("[General]\r\n") + Keys));
+}
+
+// A Vantrelo.ini beside the program naming Database as the database file.
 inline void WriteConfiguration(const QString &Database)
 {
-    QFile File(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));
-    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(TestEnv::SystemBytes(QStringLiteral("[General]\r\nBaseName=%1\r\n").arg(Database)));
+    WriteGeneralKeys(QStringLiteral("BaseName=%1\r\n").arg(Database));
 }
 
 // Opens the window, answering an error box raised at start-up when one comes.
@@ -50,12 +67,10 @@ struct Window {
 
     explicit Window(bool ExpectError = false)
     {
-        if (ExpectError)
-            Modal::WhenShown([this](QWidget *Box) {
-                StartupError = Modal::TextOf(Box);
-                Modal::ClickButton(QStringLiteral("OK"))(Box);
-            });
+        const auto Error = ExpectError ? Modal::Answer(QStringLiteral("OK")) : nullptr;
         Form = std::make_unique<TForm1>();
+        if (Error)
+            StartupError = *Error;
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -91,15 +106,18 @@ struct Window {
         Panel->EditFin()->setDate(Last);
     }
     void Click(const char *Button) const { QTest::mouseClick(Child<QPushButton>(Button), Qt::LeftButton); }
+    // Types both tariffs and picks the days, as a user fills the window.
+    void Request(const QString &Old, const QString &New, QDate First, QDate Last) const
+    {
+        TypeAmount("EditOldtarif", Old);
+        TypeAmount("EditNewtarif", New);
+        SetDays(First, Last);
+    }
     // Presses "Exécuter", answers the question with Answer; returns its text.
     QString Execute(const QString &Answer) const
     {
-        auto Question = std::make_shared<QString>();
-        Modal::WhenShown([Question, Answer](QWidget *Dialog) {
-            *Question = Modal::TextOf(Dialog);
-            Modal::ClickButton(Answer)(Dialog);
-        });
-        QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
+        const auto Question = Modal::Answer(Answer);
+        Click("Button1");
         return *Question;
     }
 };
