@@ -1,12 +1,12 @@
-#include "app/FormMain.h"
+#include "FormMain.h"
 
 #include "ui_FormMain.h"
 
-#include "config/VantreloIniU.h"
-#include "data/KavClientDataSet.h"
-#include "log/Log.h"
-#include "platform/db/SqlExpr.h"
-#include "platform/ui/Application.h"
+#include "VantreloIniU.h"
+#include "KavClientDataSet.h"
+#include "Log.h"
+#include "SqlExpr.h"
+#include "Application.h"
 
 TForm1::TForm1(QWidget *Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TForm1>())

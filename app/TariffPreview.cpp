@@ -1,14 +1,14 @@
 // What a tariff change would touch, counted by the database from the very
 // condition the update uses; nothing is written.
 
-#include "app/FormMain.h"
+#include "FormMain.h"
 
 #include "ui_FormMain.h"
 
-#include "data/KavClientDataSet.h"
-#include "data/SQLValueText.h"
-#include "log/Log.h"
-#include "platform/text/FormatFloat.h"
+#include "KavClientDataSet.h"
+#include "SQLValueText.h"
+#include "Log.h"
+#include "FormatFloat.h"
 
 void TForm1::ExecuteTariffPreview()
 {

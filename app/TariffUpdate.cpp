@@ -1,13 +1,13 @@
 // The tool's one command: rewrite the amount of the chosen passages from the
 // old tariff to the new one. The database moves the purses with them.
 
-#include "app/FormMain.h"
+#include "FormMain.h"
 
 #include "ui_FormMain.h"
 
-#include "data/KavClientDataSet.h"
-#include "data/SQLValueText.h"
-#include "log/Log.h"
+#include "KavClientDataSet.h"
+#include "SQLValueText.h"
+#include "Log.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "app/FormMain.h"
-#include "platform/db/SQLDriver.h"
+#include "FormMain.h"
+#include "SQLDriver.h"
 
 #include <QApplication>
 #include <QFont>

@@ -3,7 +3,7 @@
 // Qt SQL, with none of the tool's own work.
 //   quillet_bench_attach DATABASE
 
-#include "bench/ProbeReport.h"
+#include "ProbeReport.h"
 
 #include <QApplication>
 #include <QSqlDatabase>

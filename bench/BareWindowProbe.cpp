@@ -1,7 +1,7 @@
 // The reference for start-up and memory: a bare Qt window of the tool's size,
 // shown and closed, linking nothing but Qt Widgets.
 
-#include "bench/ProbeReport.h"
+#include "ProbeReport.h"
 
 #include <QApplication>
 #include <QWidget>

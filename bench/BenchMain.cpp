@@ -13,10 +13,10 @@
 //   start-up  from the spawn to the first paint of the window, and peak
 //             resident memory at that moment, against a bare Qt window.
 
-#include "bench/BenchProcess.h"
-#include "bench/SchoolDatabase.h"
+#include "BenchProcess.h"
+#include "SchoolDatabase.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "bench/BenchProcess.h"
+#include "BenchProcess.h"
 
-#include "bench/ProbeReport.h"
+#include "ProbeReport.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,8 +1,8 @@
-#include "bench/SchoolDatabase.h"
+#include "SchoolDatabase.h"
 
-#include "bench/BenchProcess.h"
+#include "BenchProcess.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,12 +4,12 @@
 //                                                own client dataset and connection
 // PROGRAM_DIR holds the Vantrelo.ini to read; QUILLET_REGISTRY_DIR the registry.
 
-#include "bench/ProbeReport.h"
+#include "ProbeReport.h"
 
-#include "app/FormMain.h"
-#include "config/VantreloIniU.h"
-#include "data/KavClientDataSet.h"
-#include "platform/ui/Exception.h"
+#include "FormMain.h"
+#include "VantreloIniU.h"
+#include "KavClientDataSet.h"
+#include "Exception.h"
 
 #include <QApplication>
 #include <QMessageBox>

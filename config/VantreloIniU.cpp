@@ -1,8 +1,8 @@
-#include "config/VantreloIniU.h"
+#include "VantreloIniU.h"
 
-#include "data/SQLValueText.h"
-#include "platform/ui/Exception.h"
-#include "platform/win/ProfileFile.h"
+#include "SQLValueText.h"
+#include "Exception.h"
+#include "ProfileFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

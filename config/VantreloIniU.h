@@ -5,7 +5,7 @@
 // their defaults) and keeps the values; destroying it writes a fixed subset
 // back, with the registry values.
 
-#include "platform/win/RegistryKey.h"
+#include "RegistryKey.h"
 
 #include <QObject>
 #include <QString>

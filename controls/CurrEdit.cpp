@@ -1,10 +1,10 @@
-#include "controls/CurrEdit.h"
+#include "CurrEdit.h"
 
-#include "platform/text/FormatFloat.h"
-#include "platform/text/StrToFloat.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Beep.h"
-#include "platform/ui/Exception.h"
+#include "FormatFloat.h"
+#include "StrToFloat.h"
+#include "Application.h"
+#include "Beep.h"
+#include "Exception.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,8 +9,8 @@
 // dropped with a beep. The text becomes Value when Value is read and when the
 // field is left.
 
-#include "controls/ToolEdit.h"
-#include "platform/text/FloatText.h"
+#include "ToolEdit.h"
+#include "FloatText.h"
 
 #include <QString>
 #include <functional>

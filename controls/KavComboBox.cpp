@@ -1,7 +1,7 @@
-#include "controls/KavComboBox.h"
+#include "KavComboBox.h"
 
-#include "platform/db/DataSet.h"
-#include "platform/ui/Exception.h"
+#include "DataSet.h"
+#include "Exception.h"
 
 TKavComboBox::TKavComboBox(QWidget *Owner)
     : QComboBox(Owner)

@@ -3,7 +3,7 @@
 // identifier of the database row it stands for; they turn the choice into an
 // SQL condition on one column and into a readable phrase.
 
-#include "controls/KavControlsInterface.h"
+#include "KavControlsInterface.h"
 
 #include <QComboBox>
 #include <QStringList>

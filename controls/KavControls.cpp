@@ -1,7 +1,7 @@
-#include "controls/KavControls.h"
+#include "KavControls.h"
 
-#include "platform/text/DateTime.h"
-#include "platform/text/FormatSettings.h"
+#include "DateTime.h"
+#include "FormatSettings.h"
 
 #include <QCalendarWidget>
 #include <QFocusEvent>

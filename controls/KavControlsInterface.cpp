@@ -1,4 +1,4 @@
-#include "controls/KavControlsInterface.h"
+#include "KavControlsInterface.h"
 
 void AppendSQLCondition(QString &SQL, IKavSQLControl &Control)
 {

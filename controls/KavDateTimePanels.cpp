@@ -1,7 +1,7 @@
-#include "controls/KavDateTimePanels.h"
+#include "KavDateTimePanels.h"
 
-#include "platform/text/FormatSettings.h"
-#include "platform/ui/Application.h"
+#include "FormatSettings.h"
+#include "Application.h"
 
 #include <QPalette>
 #include <QResizeEvent>

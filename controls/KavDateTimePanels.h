@@ -1,9 +1,9 @@
 #pragma once
 // Panels on which the user picks dates for a condition on one date column.
 
-#include "controls/KavControls.h"
-#include "controls/KavControlsInterface.h"
-#include "platform/text/DateTime.h"
+#include "KavControls.h"
+#include "KavControlsInterface.h"
+#include "DateTime.h"
 
 #include <QFrame>
 #include <QLineEdit>

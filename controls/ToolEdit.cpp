@@ -1,4 +1,4 @@
-#include "controls/ToolEdit.h"
+#include "ToolEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

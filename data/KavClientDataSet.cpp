@@ -1,6 +1,6 @@
-#include "data/KavClientDataSet.h"
+#include "KavClientDataSet.h"
 
-#include "platform/db/RecError.h"
+#include "RecError.h"
 
 bool DefaultNetworkCheck = false;
 

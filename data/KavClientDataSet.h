@@ -4,12 +4,12 @@
 // transaction per action on a native database, optional key-only update
 // resolution on "ID", and optional conversion of lost-network errors.
 
-#include "platform/db/DBClient.h"
-#include "platform/db/IBDatabase.h"
-#include "platform/db/IBQuery.h"
-#include "platform/db/Provider.h"
-#include "platform/db/SqlExpr.h"
-#include "platform/ui/Exception.h"
+#include "DBClient.h"
+#include "IBDatabase.h"
+#include "IBQuery.h"
+#include "Provider.h"
+#include "SqlExpr.h"
+#include "Exception.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "data/SQLValueText.h"
+#include "SQLValueText.h"
 
-#include "dialogs/FormShowMessage.h"
+#include "FormShowMessage.h"
 
 void InfoBox(const QString &Text)
 {

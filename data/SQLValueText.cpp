@@ -1,4 +1,4 @@
-#include "data/SQLValueText.h"
+#include "SQLValueText.h"
 
 QString FloatToSQL(Extended Value)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Amounts as SQL number text, and the suite's two message entry points.
 
-#include "platform/text/FloatText.h"
+#include "FloatText.h"
 
 #include <QString>
 #include <cstdint>

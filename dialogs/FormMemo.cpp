@@ -1,7 +1,7 @@
-#include "dialogs/FormMemo.h"
+#include "FormMemo.h"
 
-#include "dialogs/FormShowMessage.h"
-#include "platform/ui/Exception.h"
+#include "FormShowMessage.h"
+#include "Exception.h"
 #include "ui_FormMemo.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "dialogs/FormShowMessage.h"
+#include "FormShowMessage.h"
 
-#include "platform/ui/Application.h"
+#include "Application.h"
 #include "ui_FormShowMessage.h"
 
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "platform/db/RecError.h"
+#include "RecError.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 // refused: shows the error and the row's fields, lets the user pick what to
 // do and correct the values.
 
-#include "platform/db/DBClient.h"
+#include "DBClient.h"
 
 #include <QDialog>
 

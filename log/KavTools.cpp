@@ -1,9 +1,9 @@
-#include "log/KavTools.h"
+#include "KavTools.h"
 
-#include "platform/stream/ClassRegistry.h"
-#include "platform/stream/ComponentStream.h"
-#include "platform/text/DateTime.h"
-#include "platform/ui/Exception.h"
+#include "ClassRegistry.h"
+#include "ComponentStream.h"
+#include "DateTime.h"
+#include "Exception.h"
 
 #include <QFile>
 #include <vector>

@@ -3,9 +3,9 @@
 // list of components stored whole in its own stream, and the file helpers
 // they use.
 
-#include "platform/stream/Component.h"
-#include "platform/stream/ComponentList.h"
-#include "platform/stream/TextFile.h"
+#include "Component.h"
+#include "ComponentList.h"
+#include "TextFile.h"
 
 #include <QString>
 #include <QStringList>

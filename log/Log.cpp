@@ -1,8 +1,8 @@
-#include "log/Log.h"
+#include "Log.h"
 
-#include "log/KavTools.h"
-#include "platform/stream/TextFile.h"
-#include "platform/ui/Exception.h"
+#include "KavTools.h"
+#include "TextFile.h"
+#include "Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // on-screen memo, and writes them to a plain 8-bit text file (CR LF) when
 // asked, when too many lines have piled up, and when it is destroyed.
 
-#include "platform/text/DateTime.h"
+#include "DateTime.h"
 
 #include <QObject>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "platform/text/DateTime.h"
+#include "DateTime.h"
 
 #include <QTime>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The framework's date-time value: days since 30 December 1899 in the integer
 // part, the time of day in the fraction. Converted to Qt types at the edges.
 
-#include "platform/text/FormatSettings.h"
+#include "FormatSettings.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 Exception::Exception(const QString &Message)
     : FMessage(Message), FWhat(Message.toUtf8())

@@ -1,4 +1,4 @@
-#include "platform/text/FloatText.h"
+#include "FloatText.h"
 
 #include <cmath>
 #include <charconv>

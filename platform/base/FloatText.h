@@ -1,7 +1,7 @@
 #pragma once
 // Text of floating-point amounts. Extended is the framework's 80-bit float.
 
-#include "platform/text/FormatSettings.h"
+#include "FormatSettings.h"
 
 #include <QString>
 

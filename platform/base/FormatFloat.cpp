@@ -1,4 +1,4 @@
-#include "platform/text/FormatFloat.h"
+#include "FormatFloat.h"
 
 #include <QStringList>
 #include <charconv>

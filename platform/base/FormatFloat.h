@@ -16,7 +16,7 @@
 // An empty format, or an amount of more than 18 integer digits, gives the
 // general format with 15 significant digits.
 
-#include "platform/text/FloatText.h"
+#include "FloatText.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/text/FormatSettings.h"
+#include "FormatSettings.h"
 
 #include <QLocale>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "platform/text/StrToFloat.h"
+#include "StrToFloat.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 // digits with at most one regional decimal separator, an optional exponent.
 // No thousands separators, no other characters.
 
-#include "platform/text/FloatText.h"
+#include "FloatText.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/win/PosixText.h"
+#include "PosixText.h"
 
 #include <cerrno>
 #include <cstring>

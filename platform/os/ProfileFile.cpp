@@ -1,4 +1,4 @@
-#include "platform/win/ProfileFile.h"
+#include "ProfileFile.h"
 
 void ProfileFile::WriteInteger(const std::string &Section, const std::string &Key, int Value)
 {

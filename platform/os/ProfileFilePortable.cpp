@@ -1,9 +1,9 @@
 // Portable backend: an own parser that reads as the Windows profile functions
 // do, and writes one line at a time so that every other line keeps its bytes.
 
-#include "platform/win/OSError.h"
-#include "platform/win/PosixText.h"
-#include "platform/win/ProfileFile.h"
+#include "OSError.h"
+#include "PosixText.h"
+#include "ProfileFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -4,8 +4,8 @@
 #error "ProfileFileWin32 is the Windows backend; build ProfileFilePortable elsewhere"
 #endif
 
-#include "platform/win/ProfileFile.h"
-#include "platform/win/Win32Text.h"
+#include "ProfileFile.h"
+#include "Win32Text.h"
 
 #include <windows.h>
 #include <vector>

@@ -6,9 +6,9 @@
 // $HOME/.config/quillet. HKEY_LOCAL_MACHINE is read-only here, as it is for a
 // user who is no administrator.
 
-#include "platform/win/OSError.h"
-#include "platform/win/PosixText.h"
-#include "platform/win/RegistryKey.h"
+#include "OSError.h"
+#include "PosixText.h"
+#include "RegistryKey.h"
 
 #include <algorithm>
 #include <cerrno>

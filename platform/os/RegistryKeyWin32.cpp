@@ -4,8 +4,8 @@
 #error "RegistryKeyWin32 is the Windows backend; build RegistryKeyPortable elsewhere"
 #endif
 
-#include "platform/win/RegistryKey.h"
-#include "platform/win/Win32Text.h"
+#include "RegistryKey.h"
+#include "Win32Text.h"
 
 #include <windows.h>
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "platform/win/Win32Text.h"
-#include "platform/win/OSError.h"
+#include "Win32Text.h"
+#include "OSError.h"
 
 #include <windows.h>
 

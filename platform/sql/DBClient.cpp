@@ -1,6 +1,6 @@
-#include "platform/db/DBClient.h"
+#include "DBClient.h"
 
-#include "platform/db/Filter.h"
+#include "Filter.h"
 
 #include <algorithm>
 #include <optional>

@@ -3,9 +3,9 @@
 // provider in one request, viewed through a filter and an index, edited in
 // memory and applied back through the provider.
 
-#include "platform/db/DataSet.h"
-#include "platform/db/Provider.h"
-#include "platform/ui/Exception.h"
+#include "DataSet.h"
+#include "Provider.h"
+#include "Exception.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "platform/db/DataSet.h"
+#include "DataSet.h"
 
-#include "platform/text/DateTime.h"
-#include "platform/text/FloatText.h"
-#include "platform/ui/Exception.h"
+#include "DateTime.h"
+#include "FloatText.h"
+#include "Exception.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // over them, and opening and closing. Source queries and the client dataset
 // derive from it.
 
-#include "platform/db/SQLDriver.h"
+#include "SQLDriver.h"
 
 #include <QFlags>
 #include <QList>

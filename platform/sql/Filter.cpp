@@ -1,6 +1,6 @@
-#include "platform/db/Filter.h"
+#include "Filter.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 namespace {
 

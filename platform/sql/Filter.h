@@ -5,7 +5,7 @@
 // Field names are matched without regard to case; text literals take single
 // quotes ('' inside one); comparison operators: = <> < > <= >=.
 
-#include "platform/db/DataSet.h"
+#include "DataSet.h"
 
 #include <QList>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "platform/db/IBDatabase.h"
+#include "IBDatabase.h"
 
-#include "platform/db/SQLDriver.h"
-#include "platform/ui/Exception.h"
+#include "SQLDriver.h"
+#include "Exception.h"
 
 TIBDatabase::TIBDatabase(QObject *Owner)
     : QObject(Owner), FDriverConnection(AddIBaseDatabase(QStringLiteral("TIBDatabase")).connectionName())

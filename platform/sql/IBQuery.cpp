@@ -1,6 +1,6 @@
-#include "platform/db/IBQuery.h"
+#include "IBQuery.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 QSqlDatabase TIBQuery::WorkDatabase()
 {

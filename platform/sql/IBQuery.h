@@ -2,8 +2,8 @@
 // The framework's native query: runs inside its transaction, which must be
 // active.
 
-#include "platform/db/IBDatabase.h"
-#include "platform/db/SQLSource.h"
+#include "IBDatabase.h"
+#include "SQLSource.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "platform/db/Provider.h"
+#include "Provider.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // The framework's dataset provider: runs the client dataset's requests on its
 // source dataset and applies the client's changed rows back to the database.
 
-#include "platform/db/SQLSource.h"
+#include "SQLSource.h"
 
 #include <QFlags>
 #include <QObject>

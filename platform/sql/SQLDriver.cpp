@@ -1,6 +1,6 @@
-#include "platform/db/SQLDriver.h"
+#include "SQLDriver.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <QDir>
 #include <QFile>

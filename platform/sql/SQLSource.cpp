@@ -1,4 +1,4 @@
-#include "platform/db/SQLSource.h"
+#include "SQLSource.h"
 
 void TSQLSource::SetSQL(const QString &Sql)
 {

@@ -2,7 +2,7 @@
 // A dataset that runs SQL text on a database: the source from which a
 // provider reads rows and through which it applies changes.
 
-#include "platform/db/DataSet.h"
+#include "DataSet.h"
 
 #include <QSqlDatabase>
 

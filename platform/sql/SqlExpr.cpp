@@ -1,6 +1,6 @@
-#include "platform/db/SqlExpr.h"
+#include "SqlExpr.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 TSQLConnection::TSQLConnection(QObject *Owner)
     : QObject(Owner), FDriverConnection(AddIBaseDatabase(QStringLiteral("TSQLConnection")).connectionName())

@@ -2,7 +2,7 @@
 // The framework's SQL connection and query, over Qt SQL's InterBase/Firebird
 // driver. Which stored parameters the driver honours: docs/database.md.
 
-#include "platform/db/SQLSource.h"
+#include "SQLSource.h"
 
 #include <QObject>
 #include <QPointer>

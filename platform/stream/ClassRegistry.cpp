@@ -1,6 +1,6 @@
-#include "platform/stream/ClassRegistry.h"
+#include "ClassRegistry.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <QHash>
 

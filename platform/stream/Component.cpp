@@ -1,4 +1,4 @@
-#include "platform/stream/Component.h"
+#include "Component.h"
 
 TComponent::TComponent(QObject *Owner)
     : QObject(Owner)

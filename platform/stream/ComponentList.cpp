@@ -1,4 +1,4 @@
-#include "platform/stream/ComponentList.h"
+#include "ComponentList.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "platform/stream/ComponentStream.h"
+#include "ComponentStream.h"
 
-#include "platform/stream/ClassRegistry.h"
-#include "platform/stream/Component.h"
-#include "platform/ui/Exception.h"
+#include "ClassRegistry.h"
+#include "Component.h"
+#include "Exception.h"
 
 #include <QBuffer>
 #include <QMetaProperty>

@@ -1,6 +1,6 @@
-#include "platform/stream/TextFile.h"
+#include "TextFile.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 void TTextFile::Assign(const QString &Path)
 {

@@ -1,6 +1,6 @@
-#include "platform/ui/Application.h"
+#include "Application.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/ui/Beep.h"
+#include "Beep.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 
 #include "support/Form1Driver.h"
 
-#include "data/KavClientDataSet.h"
+#include "KavClientDataSet.h"
 
 #include "support/TestDatabase.h"
 

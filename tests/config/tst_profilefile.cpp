@@ -2,9 +2,9 @@
 // with the Wine test, then what only this backend promises (file layout kept
 // byte for byte, hostile files, the registry's own file).
 
-#include "platform/win/OSError.h"
-#include "platform/win/ProfileFile.h"
-#include "platform/win/RegistryKey.h"
+#include "OSError.h"
+#include "ProfileFile.h"
+#include "RegistryKey.h"
 #include "support/TestEnv.h"
 #include "win/ProfileScenario.h"
 

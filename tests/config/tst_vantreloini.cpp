@@ -1,9 +1,9 @@
 // The suite configuration over real files in a temporary folder and the
 // portable registry kept in that folder too.
 
-#include "config/VantreloIniU.h"
-#include "platform/ui/Exception.h"
-#include "platform/win/RegistryKey.h"
+#include "VantreloIniU.h"
+#include "Exception.h"
+#include "RegistryKey.h"
 #include "support/Modal.h"
 #include "support/TestEnv.h"
 

@@ -1,8 +1,8 @@
-#include "controls/CurrEdit.h"
-#include "data/SQLValueText.h"
-#include "platform/text/FormatSettings.h"
-#include "platform/ui/Beep.h"
-#include "platform/ui/Exception.h"
+#include "CurrEdit.h"
+#include "SQLValueText.h"
+#include "FormatSettings.h"
+#include "Beep.h"
+#include "Exception.h"
 #include "support/Modal.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "controls/KavComboBox.h"
-#include "data/KavClientDataSet.h"
-#include "platform/db/SqlExpr.h"
-#include "platform/ui/Exception.h"
+#include "KavComboBox.h"
+#include "KavClientDataSet.h"
+#include "SqlExpr.h"
+#include "Exception.h"
 #include "support/TestDatabase.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "controls/KavDateTimePanels.h"
-#include "platform/text/DateTime.h"
-#include "platform/text/FormatSettings.h"
+#include "KavDateTimePanels.h"
+#include "DateTime.h"
+#include "FormatSettings.h"
 #include "support/Modal.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // The tool's SQL connection as its main window stores it, on a test database.
 
-#include "platform/db/SqlExpr.h"
+#include "SqlExpr.h"
 
 #include <QStringList>
 

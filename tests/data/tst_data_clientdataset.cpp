@@ -2,8 +2,8 @@
 
 #include "DataTestUtil.h"
 
-#include "data/KavClientDataSet.h"
-#include "platform/db/RecError.h"
+#include "KavClientDataSet.h"
+#include "RecError.h"
 #include "support/Modal.h"
 #include "support/TestDatabase.h"
 

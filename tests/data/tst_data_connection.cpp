@@ -3,8 +3,8 @@
 
 #include "DataTestUtil.h"
 
-#include "platform/db/SQLDriver.h"
-#include "platform/ui/Exception.h"
+#include "SQLDriver.h"
+#include "Exception.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 

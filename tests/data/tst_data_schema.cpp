@@ -3,7 +3,7 @@
 
 #include "DataTestUtil.h"
 
-#include "data/KavClientDataSet.h"
+#include "KavClientDataSet.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Amounts as SQL number text, whatever the user's regional settings.
 
-#include "data/SQLValueText.h"
+#include "SQLValueText.h"
 
 #include <QtTest>
 

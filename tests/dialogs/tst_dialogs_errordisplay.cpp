@@ -1,7 +1,7 @@
 // The application's default error display and the handler guard around it.
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Exception.h"
+#include "Application.h"
+#include "Exception.h"
 #include "support/Modal.h"
 
 #include <QAbstractButton>

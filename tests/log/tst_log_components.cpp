@@ -1,7 +1,7 @@
-#include "log/KavTools.h"
-#include "platform/stream/ClassRegistry.h"
-#include "platform/stream/ComponentStream.h"
-#include "platform/ui/Exception.h"
+#include "KavTools.h"
+#include "ClassRegistry.h"
+#include "ComponentStream.h"
+#include "Exception.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
-#include "log/Log.h"
-#include "platform/text/DateTime.h"
-#include "platform/text/FormatSettings.h"
-#include "platform/ui/Exception.h"
+#include "Log.h"
+#include "DateTime.h"
+#include "FormatSettings.h"
+#include "Exception.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "platform/text/FormatFloat.h"
-#include "platform/text/StrToFloat.h"
-#include "platform/ui/Exception.h"
+#include "FormatFloat.h"
+#include "StrToFloat.h"
+#include "Exception.h"
 
 #include "support/TestEnv.h"
 

@@ -1,7 +1,7 @@
-#include "platform/text/DateTime.h"
-#include "platform/text/FloatText.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Exception.h"
+#include "DateTime.h"
+#include "FloatText.h"
+#include "Application.h"
+#include "Exception.h"
 
 #include <QLocale>
 #include <QTest>

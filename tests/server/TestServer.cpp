@@ -2,7 +2,7 @@
 
 #include "support/TestEnv.h"
 
-#include "platform/ui/Exception.h"
+#include "Exception.h"
 
 #include <QDir>
 #include <QFile>

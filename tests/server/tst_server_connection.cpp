@@ -5,7 +5,7 @@
 
 #include "TestServer.h"
 
-#include "data/KavClientDataSet.h"
+#include "KavClientDataSet.h"
 
 #include "support/Form1Driver.h"
 #include "support/Modal.h"

@@ -6,10 +6,10 @@
 
 #include "TestServer.h"
 
-#include "config/VantreloIniU.h"
-#include "platform/db/SQLDriver.h"
-#include "platform/db/SqlExpr.h"
-#include "platform/ui/Exception.h"
+#include "VantreloIniU.h"
+#include "SQLDriver.h"
+#include "SqlExpr.h"
+#include "Exception.h"
 
 #include "support/Form1Driver.h"
 #include "support/Modal.h"

@@ -4,8 +4,8 @@
 // Prints "executing" before sending the statement and "done" once it has
 // returned; a failure prints the error's message on stderr and exits 1.
 
-#include "data/KavClientDataSet.h"
-#include "platform/db/SqlExpr.h"
+#include "KavClientDataSet.h"
+#include "SqlExpr.h"
 
 #include <QCoreApplication>
 #include <cstdio>

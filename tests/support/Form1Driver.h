@@ -3,12 +3,12 @@
 // program, typed amounts, a chosen regime and days, and modal answers.
 // Header only: for tests that link quillet_app.
 
-#include "app/FormMain.h"
-#include "config/VantreloIniU.h"
-#include "controls/CurrEdit.h"
-#include "controls/KavComboBox.h"
-#include "controls/KavDateTimePanels.h"
-#include "platform/text/FormatSettings.h"
+#include "FormMain.h"
+#include "VantreloIniU.h"
+#include "CurrEdit.h"
+#include "KavComboBox.h"
+#include "KavDateTimePanels.h"
+#include "FormatSettings.h"
 
 #include "support/Modal.h"
 #include "support/TestEnv.h"

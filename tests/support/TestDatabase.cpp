@@ -2,8 +2,8 @@
 
 #include "support/TestEnv.h"
 
-#include "platform/db/SQLDriver.h"
-#include "platform/ui/Exception.h"
+#include "SQLDriver.h"
+#include "Exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "ProfileScenario.h"
 
-#include "platform/win/OSError.h"
-#include "platform/win/ProfileFile.h"
-#include "platform/win/RegistryKey.h"
+#include "OSError.h"
+#include "ProfileFile.h"
+#include "RegistryKey.h"
 
 #include <cstdio>
 #include <fstream>
