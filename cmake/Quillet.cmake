@@ -1,9 +1,10 @@
-# quillet_add_library(NAME [DEPS ...]): one static library per layer, its
-# headers reached from the project's root ("platform/text/...", "data/...").
+# quillet_add_library(NAME [DEPS ...]): one static library per folder. It
+# exposes only its own folder ("#include "DBClient.h"") and links only the
+# libraries below it, so a header of a layer above is not found.
 function(quillet_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_library(${name} STATIC)
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
