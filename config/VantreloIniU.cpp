@@ -2,9 +2,9 @@
 
 #include "SQLValueText.h"
 #include "Exception.h"
+#include "OSFiles.h"
 #include "ProfileFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -121,7 +121,7 @@ QString ProgramDirectory()
 {
     if (!ProgramDirectoryOverride.isEmpty())
         return ProgramDirectoryOverride;
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+    return QString::fromStdString(OSFiles::ProgramFolder());
 }
 
 void SetProgramDirectory(const QString &Directory)

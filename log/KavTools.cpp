@@ -4,29 +4,18 @@
 #include "ComponentStream.h"
 #include "DateTime.h"
 #include "Exception.h"
+#include "OSError.h"
+#include "OSFiles.h"
 
 #include <QFile>
-#include <vector>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <string_view>
 
 namespace {
 
 bool IsPathDelimiter(QChar C)
 {
-#ifdef Q_OS_WIN
-    return C == QLatin1Char('\\') || C == QLatin1Char('/') || C == QLatin1Char(':');
-#else
-    return C == QLatin1Char('/');
-#endif
+    const std::string_view Delimiters = OSFiles::PathDelimiters();
+    return C.unicode() < 0x80 && Delimiters.find(static_cast<char>(C.unicode())) != std::string_view::npos;
 }
 
 qsizetype LastPathDelimiter(const QString &Path)
@@ -59,34 +48,6 @@ QString ExtractFileExt(const QString &Path)
     return Dot > LastPathDelimiter(Path) ? Path.mid(Dot) : QString();
 }
 
-#ifdef Q_OS_WIN
-[[noreturn]] void RaiseLastOSError()
-{
-    const DWORD Code = GetLastError();
-    wchar_t *Text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, Code, 0, reinterpret_cast<wchar_t *>(&Text), 0, nullptr);
-    const QString Message = Text ? QString::fromWCharArray(Text).trimmed() : QString::number(Code);
-    LocalFree(Text);
-    throw Exception(Message);
-}
-#else
-[[noreturn]] void RaiseOSError(int Code)
-{
-    throw Exception(QString::fromLocal8Bit(std::strerror(Code)));
-}
-
-// Closes both ends, drops the half-written target and raises the error.
-[[noreturn]] void AbandonCopy(int In, int Out, const QByteArray &Target)
-{
-    const int Code = errno;
-    ::close(In);
-    ::close(Out);
-    ::unlink(Target.constData());
-    RaiseOSError(Code);
-}
-#endif
-
 const bool KavToolsRegistered = (RegisterKavTools(), true);
 
 } // namespace
@@ -104,55 +65,11 @@ void CopyFileChecked(const QString &Source, const QString &Target, bool Overwrit
 {
     if (Source == Target)
         return;
-#ifdef Q_OS_WIN
-    if (!CopyFileW(reinterpret_cast<const wchar_t *>(Source.utf16()), reinterpret_cast<const wchar_t *>(Target.utf16()),
-                   Overwrite ? FALSE : TRUE))
-        RaiseLastOSError();
-#else
-    const QByteArray From = QFile::encodeName(Source);
-    const QByteArray To = QFile::encodeName(Target);
-    const int In = ::open(From.constData(), O_RDONLY | O_CLOEXEC);
-    if (In < 0)
-        RaiseOSError(errno);
-    // Two spellings of one file: emptying the target would destroy the source.
-    struct stat SourceInfo {};
-    struct stat TargetInfo {};
-    if (::fstat(In, &SourceInfo) == 0 && ::stat(To.constData(), &TargetInfo) == 0
-        && SourceInfo.st_dev == TargetInfo.st_dev && SourceInfo.st_ino == TargetInfo.st_ino) {
-        ::close(In);
-        RaiseOSError(Overwrite ? EBUSY : EEXIST);
+    try {
+        OSFiles::Copy(Source.toStdString(), Target.toStdString(), Overwrite);
+    } catch (const EOSError &E) {
+        throw Exception(QString::fromStdString(E.what()));
     }
-    const int Out = ::open(To.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (Overwrite ? O_TRUNC : O_EXCL), 0666);
-    if (Out < 0) {
-        const int Code = errno;
-        ::close(In);
-        RaiseOSError(Code);
-    }
-    std::vector<char> Buffer(65536);
-    for (;;) {
-        const ssize_t Read = ::read(In, Buffer.data(), Buffer.size());
-        if (Read < 0 && errno == EINTR)
-            continue;
-        if (Read < 0)
-            AbandonCopy(In, Out, To);
-        if (Read == 0)
-            break;
-        for (ssize_t Done = 0; Done < Read;) {
-            const ssize_t Written = ::write(Out, Buffer.data() + Done, static_cast<size_t>(Read - Done));
-            if (Written < 0 && errno == EINTR)
-                continue;
-            if (Written < 0)
-                AbandonCopy(In, Out, To);
-            Done += Written;
-        }
-    }
-    ::close(In);
-    if (::close(Out) != 0) {
-        const int Code = errno;
-        ::unlink(To.constData());
-        RaiseOSError(Code);
-    }
-#endif
 }
 
 qint64 FileSizeOf(const QString &Path)

@@ -3,9 +3,11 @@
 // byte for byte, hostile files, the registry's own file).
 
 #include "OSError.h"
+#include "OSFiles.h"
 #include "ProfileFile.h"
 #include "RegistryKey.h"
 #include "support/TestEnv.h"
+#include "win/FileScenario.h"
 #include "win/ProfileScenario.h"
 
 #include <QFile>
@@ -54,6 +56,17 @@ private Q_SLOTS:
         for (const auto &F : Failures)
             Text += "\n" + F;
         QVERIFY2(Failures.empty(), Text.c_str());
+    }
+
+    void fileScenario()
+    {
+        const auto Failures = RunFileScenario(FDir.toStdString());
+        std::string Text;
+        for (const auto &F : Failures)
+            Text += "\n" + F;
+        QVERIFY2(Failures.empty(), Text.c_str());
+        // The folder the program has always been found in.
+        QCOMPARE(QString::fromStdString(OSFiles::ProgramFolder()), QCoreApplication::applicationDirPath() + u'/');
     }
 
     void writeKeepsLayout_data()

@@ -1,7 +1,8 @@
-// The profile-file and registry scenarios against the Win32 backends, built
-// with mingw-w64 and run under Wine by scripts/wine-tests.
+// The profile-file, registry and file scenarios against the Win32 backends of
+// the os library, built with mingw-w64 and run under Wine by scripts/wine-tests.
 // Usage: wine_tests <scenario file> <work folder>
 
+#include "FileScenario.h"
 #include "ProfileScenario.h"
 
 #include <cstdio>
@@ -46,6 +47,9 @@ int wmain(int argc, wchar_t **argv)
         const int Bad = Report("registry", RunRegistryScenario(Key));
         (Bad ? Failed : Passed) += 1;
         RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(Key.begin(), Key.end()).c_str());
+        const std::string Files = Folder + "\\files";
+        CreateDirectoryW((std::wstring(argv[2]) + L"\\files").c_str(), nullptr);
+        (Report("files", RunFileScenario(Files)) ? Failed : Passed) += 1;
     } catch (const std::exception &E) {
         std::printf("FAIL setup: %s\n", E.what());
         ++Failed;
