@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "SqlExpr.h"
 #include "Application.h"
+#include "Startup.h"
 
 TForm1::TForm1(QWidget *Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TForm1>())
@@ -19,28 +20,7 @@ TForm1::TForm1(QWidget *Parent)
 
     Database = new TSQLConnection(this);
     Database->setObjectName(QStringLiteral("Database"));
-    Database->SetConnectionName(QStringLiteral("TEST"));
-    Database->SetDriverName(QStringLiteral("Interbase"));
-    Database->SetGetDriverFunc(QStringLiteral("getSQLDriverINTERBASE"));
-    Database->SetLibraryName(QStringLiteral("dbexpint.dll"));
-    Database->SetVendorLib(QStringLiteral("gds32.dll"));
-    Database->SetLoginPrompt(false);
-    Database->SetParams({
-        QStringLiteral("DriverName=Interbase"),
-        QStringLiteral("Database=C:\\Vantrelo\\Database\\data.gdb"),
-        QStringLiteral("RoleName=RoleName"),
-        QStringLiteral("User_Name=tolvik"),
-        QStringLiteral("Password=tolvik"),
-        QStringLiteral("ServerCharSet="),
-        QStringLiteral("SQLDialect=3"),
-        QStringLiteral("BlobSize=-1"),
-        QStringLiteral("CommitRetain=False"),
-        QStringLiteral("WaitOnLocks=True"),
-        QStringLiteral("ErrorResourceFile="),
-        QStringLiteral("LocaleCode=0000"),
-        QStringLiteral("Interbase TransIsolation=ReadCommited"),
-        QStringLiteral("Trim Char=False"),
-    });
+    SetupToolConnection(*Database);
 
     CDS = new TKavClientDataSet(this);
     CDS->setObjectName(QStringLiteral("CDS"));

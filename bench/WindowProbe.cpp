@@ -10,6 +10,7 @@
 #include "VantreloIniU.h"
 #include "KavClientDataSet.h"
 #include "Exception.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -62,6 +63,7 @@ int Update(TForm1 &Form, const QString &Sql)
 int main(int argc, char *argv[])
 {
     QApplication App(argc, argv);
+    PrepareToolProcess();
     const QStringList Args = App.arguments();
     const bool Ready = Args.size() == 3 && Args[2] == QLatin1String("ready");
     if (!Ready && !(Args.size() == 4 && Args[2] == QLatin1String("update")))

@@ -1,6 +1,7 @@
 #include "KavComboBox.h"
 #include "KavClientDataSet.h"
 #include "SqlExpr.h"
+#include "Startup.h"
 #include "Exception.h"
 #include "support/TestDatabase.h"
 
@@ -387,8 +388,8 @@ struct ToolData {
         : Connection(new TSQLConnection(&Owner))
         , CDS(new TKavClientDataSet(&Owner))
     {
-        Connection->SetParams({QStringLiteral("User_Name=tolvik"), QStringLiteral("Password=tolvik"),
-                               QStringLiteral("Database=") + Path});
+        SetupToolConnection(*Connection);
+        Connection->SetParam(QStringLiteral("Database"), Path);
         Connection->Open();
         CDS->SetConnection(Connection);
     }

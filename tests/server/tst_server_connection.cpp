@@ -6,6 +6,7 @@
 #include "TestServer.h"
 
 #include "KavClientDataSet.h"
+#include "Startup.h"
 
 #include "support/Form1Driver.h"
 #include "support/Modal.h"
@@ -41,8 +42,8 @@ struct Connected {
     TKavClientDataSet CDS;
     explicit Connected(const QString &ConnectionString)
     {
-        Database.SetParams({QStringLiteral("Database=") + ConnectionString, QStringLiteral("User_Name=tolvik"),
-                            QStringLiteral("Password=tolvik")});
+        SetupToolConnection(Database);
+        Database.SetParam(QStringLiteral("Database"), ConnectionString);
         Database.Open();
         CDS.SetConnection(&Database);
     }

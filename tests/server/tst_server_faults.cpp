@@ -9,6 +9,7 @@
 #include "VantreloIniU.h"
 #include "SQLDriver.h"
 #include "SqlExpr.h"
+#include "Startup.h"
 #include "Exception.h"
 
 #include "support/Form1Driver.h"
@@ -44,7 +45,7 @@ struct Worker {
     void Start(const QString &Database, const QString &Sql)
     {
         Process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/update_worker"),
-                      {Database, QStringLiteral("tolvik"), QStringLiteral("tolvik"), Sql});
+                      {Database, Sql});
     }
     // True once the worker is about to send its statement.
     bool WaitExecuting()
@@ -152,8 +153,7 @@ class TestServerFaults : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // As the program does first: a silent server fails in seconds.
-        BoundConnectionWait();
+        // As the program does first: among others, a silent server fails in seconds.
         Form1Driver::PrepareProgramFolder();
         Server = std::make_unique<TestServer>(QDir(TestEnv::Dir()).filePath(QStringLiteral("server")));
         const QString Why = Server->Start();
@@ -306,8 +306,8 @@ private Q_SLOTS:
             return Gone.Port();
         }();
         TSQLConnection Database;
-        Database.SetParams({QStringLiteral("Database=127.0.0.1/%1:/data/none.fdb").arg(Port),
-                            QStringLiteral("User_Name=tolvik"), QStringLiteral("Password=tolvik")});
+        SetupToolConnection(Database);
+        Database.SetParam(QStringLiteral("Database"), QStringLiteral("127.0.0.1/%1:/data/none.fdb").arg(Port));
         QElapsedTimer Clock;
         Clock.start();
         try {

@@ -9,6 +9,7 @@
 #include "KavComboBox.h"
 #include "KavDateTimePanels.h"
 #include "FormatSettings.h"
+#include "Startup.h"
 
 #include "support/Modal.h"
 #include "support/TestEnv.h"
@@ -30,10 +31,12 @@ inline const QStringList Introduction = {
     QStringLiteral("Les porte monnaies concernés sont également mis à jour ."),
 };
 
-// The program's surroundings, laid in the test's folder: French settings,
-// a registry of its own, and the test folder standing as the program's.
+// The program's process set-up and surroundings, laid in the test's folder:
+// French settings, a registry of its own, and the test folder standing as
+// the program's.
 inline void PrepareProgramFolder()
 {
+    PrepareToolProcess();
     SetFormatSettings(FrenchFormatSettings());
     qputenv("QUILLET_REGISTRY_DIR", TestEnv::NewDir(QStringLiteral("registry")).toUtf8());
     SetProgramDirectory(TestEnv::Dir() + QLatin1Char('/'));
