@@ -3,6 +3,8 @@
 #include "platform/stream/ClassRegistry.h"
 #include "platform/stream/ComponentStream.h"
 #include "platform/text/DateTime.h"
+#include "platform/text/FilePaths.h"
+#include "platform/text/TextLines.h"
 #include "platform/ui/Exception.h"
 
 #include <QFile>
@@ -93,11 +95,8 @@ const bool KavToolsRegistered = (RegisterKavTools(), true);
 
 QString JoinPath(const QString &Directory, const QString &Name)
 {
-    if (Directory.isEmpty())
-        return Name;
     const bool Slash = Directory.contains(QLatin1Char('/')) && !Directory.contains(QLatin1Char('\\'));
-    const QChar Separator = Slash ? QLatin1Char('/') : QLatin1Char('\\');
-    return Directory.endsWith(Separator) ? Directory + Name : Directory + Separator + Name;
+    return AppendPathName(Directory, Name, Slash ? QLatin1Char('/') : QLatin1Char('\\'));
 }
 
 void CopyFileChecked(const QString &Source, const QString &Target, bool Overwrite)
@@ -208,7 +207,7 @@ void LwTextFile::WriteText(const QString &Text, bool NewLine)
     else if (FHtmlMode)
         FOutFile.Write(QStringLiteral("<br>") + Text);
     else
-        FOutFile.Write(Text + QStringLiteral("\r\n"));
+        FOutFile.Write(Text + LineEnd);
 }
 
 void LwTextFile::CountWrites(qint32 Count)
@@ -251,7 +250,7 @@ void LwTextFile::WriteLines(const QStringList *Lines, bool NewLine)
         return;
     const auto Attempt = [&] {
         if (FAddDateTime)
-            FOutFile.Write(DateTimeToStr(Now()) + QStringLiteral("\r\n"));
+            FOutFile.Write(DateTimeToStr(Now()) + LineEnd);
         for (const QString &Line : *Lines)
             WriteText(Line, NewLine);
     };
@@ -334,8 +333,14 @@ void LwListComponents::SetOwnsObject(bool Value)
 
 void LwListComponents::ReadListCompo(TStream &Stream)
 {
-    for (qint32 I = 0; I < FCount; ++I)
-        FItems->Add(Stream.ReadComponent().release());
+    for (qint32 I = 0; I < FCount; ++I) {
+        QObject *Component = Stream.ReadComponent().release();
+        // Nothing but this list knows a component it read: when the list does
+        // not own its items, the list component frees that one as its parent.
+        if (!FItems->OwnsObjects())
+            Component->setParent(this);
+        FItems->Add(Component);
+    }
 }
 
 void LwListComponents::WriteListCompo(TStream &Stream)
