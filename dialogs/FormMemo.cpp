@@ -1,6 +1,7 @@
 #include "dialogs/FormMemo.h"
 
 #include "dialogs/FormShowMessage.h"
+#include "platform/text/TextLines.h"
 #include "platform/ui/Exception.h"
 #include "ui_FormMemo.h"
 
@@ -10,17 +11,6 @@
 #include <QFont>
 #include <QStringEncoder>
 #include <utility>
-
-namespace {
-
-QString WithLineFeeds(QString Text)
-{
-    Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return Text;
-}
-
-} // namespace
 
 TFMemoInfo::TFMemoInfo(QWidget *Owner)
     : QDialog(Owner), FUi(std::make_unique<Ui::TFMemoInfo>())
@@ -112,9 +102,7 @@ void TFMemoInfo::SaveMemoToFile(const QString &FileName) const
         if (Lines.size() > 1 && Lines.back().isEmpty())
             Lines.removeLast();
     }
-    QString Content;
-    for (const QString &Line : Lines)
-        Content += Line + QLatin1String("\r\n");
+    const QString Content = TerminatedLines(Lines);
 
     QFile File(FileName);
     if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))

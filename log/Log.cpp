@@ -2,6 +2,7 @@
 
 #include "log/KavTools.h"
 #include "platform/stream/TextFile.h"
+#include "platform/text/TextLines.h"
 #include "platform/ui/Exception.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,6 @@
 #include <optional>
 
 namespace {
-
-const QString LineEnd = QStringLiteral("\r\n");
 
 void ClearEdit(QWidget *Edit)
 {
