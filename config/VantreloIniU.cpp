@@ -92,14 +92,11 @@ QString CombinePath(const QString &Directory, const QString &Name)
 {
     if (Name.isEmpty() && !Directory.isEmpty())
         return Directory;
-    QChar Separator = u'\\';
-    if (Directory.endsWith(u'/'))
-        Separator = u'/';
+    bool Slash = Directory.endsWith(u'/');
 #ifndef Q_OS_WIN
-    else if (Directory.startsWith(u'/'))
-        Separator = u'/';
+    Slash = Slash || (Directory.startsWith(u'/') && !Directory.endsWith(u'\\'));
 #endif
-    return AppendPathName(Directory, Name, Separator);
+    return AppendPathName(Directory, Name, Slash ? u'/' : u'\\');
 }
 
 QString ProgramDirectory()

@@ -29,12 +29,11 @@ public:
     QString text() const;
     void setText(const QString &Value);
 
-    // Each entry keeps its identifier in its own data (Qt::UserRole; an
-    // empty text for none), so no operation of the combo box can put entries
-    // and identifiers out of step. Code that adds an entry gives its
-    // identifier with it: addItem(Designation, ID).
-    // The identifiers of the entries, up to the first entry that has none,
-    // then those given beyond the last entry.
+    // Each entry keeps its identifier in its own data (Qt::UserRole), so no
+    // operation of the combo box can put entries and identifiers out of step;
+    // code that adds an entry gives its identifier with it: addItem(Text, ID).
+    // ItemsIDs lists them up to the first entry that has none, then those
+    // given beyond the last entry.
     QStringList ItemsIDs() const;
     // Gives entry i identifier i; identifiers beyond the last entry go to
     // the next entries added.

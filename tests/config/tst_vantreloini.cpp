@@ -70,6 +70,29 @@ private Q_SLOTS:
         SetProgramDirectory(QString());
     }
 
+    void combinePath_data()
+    {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty directory") << "" << "Etats" << "Etats";
+        QTest::newRow("empty name") << "C:\\src" << "" << "C:\\src";
+        QTest::newRow("backslash added") << "C:\\src" << "Etats" << "C:\\src\\Etats";
+        QTest::newRow("backslash present") << "C:\\src\\" << "Etats" << "C:\\src\\Etats";
+        QTest::newRow("slash present") << "C:/src/" << "Etats" << "C:/src/Etats";
+        QTest::newRow("relative with slashes takes backslash") << "src/v2" << "Etats" << "src/v2\\Etats";
+#ifndef Q_OS_WIN
+        QTest::newRow("absolute POSIX takes slash") << "/srv/src" << "Etats" << "/srv/src/Etats";
+        QTest::newRow("absolute POSIX ending in backslash") << "/srv/src\\" << "Etats" << "/srv/src\\Etats";
+#endif
+    }
+    void combinePath()
+    {
+        QFETCH(QString, directory);
+        QFETCH(QString, name);
+        QTEST(CombinePath(directory, name), "expected");
+    }
+
     void emptyFileIsCompletedAndSavedWithoutNewKeys()
     {
         const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
