@@ -28,7 +28,8 @@ public:
     // Components of the window that are not controls.
     TSQLConnection *Database = nullptr;
     TKavClientDataSet *CDS = nullptr;
-    // Never destroyed: the log file is written by each update, never at exit.
+    // Leaked on purpose, never owned nor freed: freeing a logger writes its
+    // file, and the log file is written by each update, never at exit.
     TLogger *logger = nullptr;
 
 private:

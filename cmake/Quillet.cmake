@@ -19,8 +19,9 @@ function(quillet_add_test name)
   set(run_dir "${PROJECT_BINARY_DIR}/testrun/${name}")
   file(MAKE_DIRECTORY "${run_dir}")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${run_dir}")
+  # About ten times a normal run: most tests take well under two seconds.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 20)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}

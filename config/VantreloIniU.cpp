@@ -1,15 +1,20 @@
 #include "VantreloIniU.h"
 
-#include "SQLValueText.h"
 #include "Exception.h"
+#include "FilePaths.h"
 #include "OSFiles.h"
 #include "ProfileFile.h"
+#include "SQLValueText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 const QString VantreloIniFileName = QStringLiteral("Vantrelo.ini");
 const QString DefaultInstallPath = QStringLiteral("C:\\Vantrelo");
@@ -81,40 +86,17 @@ int ReadIniInteger(ProfileFile &Ini, const QString &Section, const QString &Key,
     return Ok ? Value : Default;
 }
 
-bool ReadFlag(ProfileFile &Ini, const QString &Section, const QString &Key, const QString &Default)
-{
-    return ReadIniString(Ini, Section, Key, Default) == QStringLiteral("1");
-}
-
-int ReadNumber(ProfileFile &Ini, const QString &Section, const QString &Key, const QString &Default)
-{
-    return StrToInt(ReadIniString(Ini, Section, Key, Default));
-}
-
-// Rows read under a guard: their errors are dropped, the field keeps its value.
-void Tolerant(const std::function<void()> &Read)
-{
-    try {
-        Read();
-    } catch (const std::exception &) {
-    }
-}
-
 } // namespace
 
 QString CombinePath(const QString &Directory, const QString &Name)
 {
-    if (Directory.isEmpty())
-        return Name;
-    if (Name.isEmpty())
+    if (Name.isEmpty() && !Directory.isEmpty())
         return Directory;
-    if (Directory.endsWith(u'\\') || Directory.endsWith(u'/'))
-        return Directory + Name;
+    bool Slash = Directory.endsWith(u'/');
 #ifndef Q_OS_WIN
-    if (Directory.startsWith(u'/'))
-        return Directory + u'/' + Name;
+    Slash = Slash || (Directory.startsWith(u'/') && !Directory.endsWith(u'\\'));
 #endif
-    return Directory + u'\\' + Name;
+    return AppendPathName(Directory, Name, Slash ? u'/' : u'\\');
 }
 
 QString ProgramDirectory()
@@ -240,104 +222,194 @@ QString TVantreloIni::GetIniFileName(const QString &Directory)
     return FIniFileName;
 }
 
+// One row per key of the file, in reading order. Kind says how the file's text
+// becomes the value; the field's type says what it holds. Saved gives the
+// key's place in the save order (0: never written back).
+enum class TKeyKind {
+    Text,        // the text, the default standing in for an absent or empty value
+    Flag,        // true exactly for the text "1"
+    Number,      // the text as a decimal integer; EConvertError otherwise
+    NumberOr,    // the same, but a text that is no number gives the default
+    Integer,     // the file's integer read: nothing is written back
+    IntegerFlag, // an integer read, true exactly for 1
+};
+
+struct TVantreloIni::TKeyRow {
+    const char *Section;
+    const char *Key;
+    TKeyKind Kind;
+    QString Default;
+    TKeyField Field;
+    bool Tolerant = false;
+    int Saved = 0;
+    // A default made from rows read before this one.
+    QString (*DefaultOf)(const TVantreloIni &) = nullptr;
+    // Runs after the row, guarded or not.
+    void (*After)(TVantreloIni &) = nullptr;
+};
+
+template <typename Value>
+void TVantreloIni::Store(const TKeyField &Field, Value Read)
+{
+    std::visit(
+        [&](auto Member) {
+            auto &Target = this->*Member;
+            using Held = std::remove_reference_t<decltype(Target)>;
+            if constexpr (std::is_same_v<Held, std::uint8_t> && std::is_same_v<Value, int>)
+                Target = static_cast<std::uint8_t>(Read & 0xFF);
+            else if constexpr (std::is_same_v<Held, Value>)
+                Target = Read;
+            else
+                throw std::logic_error("key table: a row's kind does not suit its field");
+        },
+        Field);
+}
+
+const std::vector<TVantreloIni::TKeyRow> &TVantreloIni::KeyTable()
+{
+    using K = TKeyKind;
+    const char *const General = "General", *const Options = "Options", *const Debug = "Debug",
+                      *const CartePuce = "CartePuce", *const Scanning = "Scanning", *const Affichage = "Affichage",
+                      *const Etats = "Etats";
+    const QString Zero = QStringLiteral("0"), One = QStringLiteral("1"), None;
+    static const std::vector<TKeyRow> Rows{
+        {General, "debug", K::Flag, Zero, &TVantreloIni::Fdebug, false, 1},
+        {General, "BaseName", K::Text, DefaultDatabaseFile, &TVantreloIni::FBaseName},
+        {General, "SQLDialect", K::Text, QStringLiteral("3"), &TVantreloIni::FSQLDialect, false, 0, nullptr,
+         [](TVantreloIni &Ini) {
+             Ini.FSQLDialect = Ini.FSQLDialect.trimmed();
+             if (Ini.FSQLDialect != QStringLiteral("1") && Ini.FSQLDialect != QStringLiteral("3"))
+                 Ini.FSQLDialect.clear();
+         }},
+        {General, "BaseServer", K::Text, None, &TVantreloIni::FBaseServer},
+        {General, "UserName", K::Text, QStringLiteral("tolvik"), &TVantreloIni::FUserName},
+        {General, "Password", K::Text, QStringLiteral("tolvik"), &TVantreloIni::FPassword},
+        {General, "DBAUserName", K::Text, QStringLiteral("SYSDBA"), &TVantreloIni::FDBAUserName},
+        {General, "DBAPassword", K::Text, QStringLiteral("vindurapo"), &TVantreloIni::FDBAPassword},
+        {General, "MultiVantrelo", K::Flag, Zero, &TVantreloIni::FMultiVantrelo},
+        {Options, "Prox_Badge5_chiffres", K::IntegerFlag, Zero, &TVantreloIni::FProx_Badge5_chiffres, true},
+        {General, "DBConnect", K::Text, None, &TVantreloIni::FDBConnect, false, 0, nullptr,
+         [](TVantreloIni &Ini) { Ini.SetDBConnect(Ini.FDBConnect); }},
+        {General, "DBCopy", K::Text, None, &TVantreloIni::FDBCopy},
+        {General, "CafeteriaMode", K::Flag, Zero, &TVantreloIni::FCafeteriaMode},
+        {Options, "LecteurChequeComConnected", K::IntegerFlag, Zero, &TVantreloIni::FLecteurChequeComConnected},
+        {Options, "LecteurChequeComNum", K::Integer, One, &TVantreloIni::FLecteurChequeComNum},
+        {General, "VtqPrintVersion", K::Flag, Zero, &TVantreloIni::FVtqPrintVersion, true},
+        {General, "serviceAccesSeul", K::Flag, Zero, &TVantreloIni::FserviceAccesSeul, true},
+        {Debug, "Sourcepath", K::Text, QStringLiteral("D:\\SOURCES\\Vtqv2"), &TVantreloIni::FSourcepath},
+        {Debug, "DebugScriptPath", K::Text, None, &TVantreloIni::FDebugScriptPath, false, 2,
+         [](const TVantreloIni &Ini) { return Ini.GetScriptsDirectory(); }},
+        {Debug, "DebugEtatPath", K::Text, None, &TVantreloIni::FDebugEtatPath, false, 3,
+         [](const TVantreloIni &Ini) { return Ini.GetEtatsDirectory(); }},
+        {"Backup", "Disque dur", K::Text, None, &TVantreloIni::FDisqueDur, false, 4,
+         [](const TVantreloIni &Ini) { return CombinePath(Ini.GetDatabaseDirectory(), QStringLiteral("BackUp")); }},
+        {General, "SauvegardeSimple", K::Flag, Zero, &TVantreloIni::FSauvegardeSimple, false, 5},
+        {"ControleAcces", "WaitSecondesBadgeForceRefus", K::Number, QStringLiteral("60"),
+         &TVantreloIni::FWaitSecondesBadgeForceRefus, true, 0, nullptr,
+         [](TVantreloIni &Ini) {
+             if (Ini.FWaitSecondesBadgeForceRefus == 0)
+                 Ini.FWaitSecondesBadgeForceRefus = 60;
+         }},
+        {General, "ArrondiVraiRemisePrincipe", K::Flag, Zero, &TVantreloIni::FArrondiVraiRemisePrincipe, false, 6},
+        {General, "ArrondiVrai", K::Flag, Zero, &TVantreloIni::FArrondiVrai, false, 7},
+        {Options, "ActiverVisu_EtatCourrier", K::Flag, Zero, &TVantreloIni::FActiverVisu_EtatCourrier, false, 8},
+        {Options, "affichePresencePrevue", K::Flag, Zero, &TVantreloIni::FaffichePresencePrevue, false, 9},
+        {Options, "CheckMaxId", K::Flag, Zero, &TVantreloIni::FCheckMaxId, false, 10},
+        {Options, "debugLog", K::Flag, Zero, &TVantreloIni::FdebugLog, false, 11},
+        {Options, "LogPassages", K::Flag, Zero, &TVantreloIni::FLogPassages},
+        {Options, "logPath", K::Text, None, &TVantreloIni::FlogPath},
+        {Options, "logLevel", K::Number, Zero, &TVantreloIni::FlogLevel, true},
+        {Options, "LogInDatabase", K::Flag, Zero, &TVantreloIni::FLogInDatabase},
+        {Options, "NoShowImageAcces", K::Flag, Zero, &TVantreloIni::FNoShowImageAcces, false, 12},
+        // Written at once by SetConsultationSeule, never by the save.
+        {Options, "ConsultationSeule", K::Flag, Zero, &TVantreloIni::FConsultationSeule},
+        {CartePuce, "BadgeCartePuce", K::Flag, Zero, &TVantreloIni::FBadgeCartePuce, false, 13},
+        {CartePuce, "BadgeCartePucePrioritaire", K::Flag, Zero, &TVantreloIni::FBadgeCartePucePrioritaire, false, 14},
+        {CartePuce, "BadgeCartePuceDelaiMemeBadge_ms", K::NumberOr, QStringLiteral("3000"),
+         &TVantreloIni::FBadgeCartePuceDelaiMemeBadge_ms, true, 15},
+        {Scanning, "Scanning_EssaiBadge", K::Flag, Zero, &TVantreloIni::FScanning_EssaiBadge, false, 16},
+        {Scanning, "MultiScanning", K::Flag, Zero, &TVantreloIni::FMultiScanning},
+        {Scanning, "BadgeMalLuAfficher", K::Flag, Zero, &TVantreloIni::FBadgeMalLuAfficher},
+        {Scanning, "CompteurBase2_dbConnect", K::Text, None, &TVantreloIni::FCompteurBase2_dbConnect},
+        {"ExportPDA", "PDAOutFileName", K::Text, QStringLiteral("\\Program Files\\VantreloPocket\\VantreloPocket.out"),
+         &TVantreloIni::FPDAOutFileName, false, 17},
+        {Options, "ExportationFiches", K::Flag, Zero, &TVantreloIni::FExportationFiches, false, 18},
+        {Options, "ImportationFiches", K::Flag, Zero, &TVantreloIni::FImportationFiches, false, 19},
+        {Options, "FilenameExportFiches", K::Text, QStringLiteral("a:\\ExportFiches.txt"),
+         &TVantreloIni::FFilenameExportFiches, false, 20},
+        {Options, "ExportValdorin", K::Flag, Zero, &TVantreloIni::FExportValdorin},
+        {Options, "ImportValdorin", K::Flag, Zero, &TVantreloIni::FImportValdorin},
+        {Options, "EtabExporterValdorin", K::Number, Zero, &TVantreloIni::FEtabExporterValdorin, true, 22},
+        // The database server's own registry entry, read just before this row.
+        {General, "ServerExePath", K::Text, None, &TVantreloIni::FServerExePath, false, 21,
+         [](const TVantreloIni &) {
+             return ReadRegistryString(RegistryRoot::LocalMachine, ServerDirectoryKey, QStringLiteral("ServerDirectory"),
+                                       DefaultServerDirectory);
+         }},
+        {Options, "IDImprimantePassageRegularise", K::Number, Zero, &TVantreloIni::FIDImprimantePassageRegularise, true},
+        {Options, "PassageReguleForfaitAdmission", K::Flag, Zero, &TVantreloIni::FPassageReguleForfaitAdmission, true},
+        {Affichage, "BoutonsAccesRapide", K::Flag, Zero, &TVantreloIni::FBoutonsAccesRapide, true},
+        {Affichage, "NoSkinOnMainForm", K::Flag, Zero, &TVantreloIni::FNoSkinOnMainForm, true, 25},
+        {Etats, "SaveEtatsValue", K::Flag, Zero, &TVantreloIni::FSaveEtatsValue, true, 23},
+        {Etats, "SaveCourrier", K::Flag, Zero, &TVantreloIni::FSaveCourrier, true, 24},
+        {Affichage, "DisplayIsBousier", K::Flag, One, &TVantreloIni::FDisplayIsBousier, true, 26},
+        {Affichage, "DisplayIsBousierMontant", K::Flag, Zero, &TVantreloIni::FDisplayIsBousierMontant, true, 27},
+        {Options, "CheckDoublonImportPassage", K::Flag, Zero, &TVantreloIni::FCheckDoublonImportPassage, true},
+        {"log", "logResa", K::Flag, Zero, &TVantreloIni::FlogResa, true},
+        {"Reservation", "AutoValideResaClavier", K::Flag, Zero, &TVantreloIni::FAutoValideResaClavier, true},
+        {Options, "SearchIndivOnPassBadge", K::Flag, One, &TVantreloIni::FSearchIndivOnPassBadge, true, 28},
+        {Affichage, "RemboursementAutoDisplayMode", K::Flag, Zero, &TVantreloIni::FRemboursementAutoDisplayMode, true},
+        {Affichage, "TraiterBoursesDeductibleSeparemment", K::Flag, Zero,
+         &TVantreloIni::FTraiterBoursesDeductibleSeparemment, true},
+        {"foreignBase", "connection", K::Text, None, &TVantreloIni::Fconnection},
+    };
+    return Rows;
+}
+
+void TVantreloIni::ReadKey(ProfileFile &Ini, const TKeyRow &Row)
+{
+    const QString Section = QString::fromUtf8(Row.Section), Key = QString::fromUtf8(Row.Key);
+    const QString Default = Row.DefaultOf ? Row.DefaultOf(*this) : Row.Default;
+    switch (Row.Kind) {
+    case TKeyKind::Text:
+        Store(Row.Field, ReadIniString(Ini, Section, Key, Default));
+        break;
+    case TKeyKind::Flag:
+        Store(Row.Field, ReadIniString(Ini, Section, Key, Default) == QStringLiteral("1"));
+        break;
+    case TKeyKind::Number:
+        Store(Row.Field, StrToInt(ReadIniString(Ini, Section, Key, Default)));
+        break;
+    case TKeyKind::NumberOr: {
+        bool Ok = false;
+        const int Value = ReadIniString(Ini, Section, Key, Default).toInt(&Ok, 10);
+        Store(Row.Field, Ok ? Value : Default.toInt());
+        break;
+    }
+    case TKeyKind::Integer:
+        Store(Row.Field, ReadIniInteger(Ini, Section, Key, Default.toInt()));
+        break;
+    case TKeyKind::IntegerFlag:
+        Store(Row.Field, ReadIniInteger(Ini, Section, Key, Default.toInt()) == 1);
+        break;
+    }
+}
+
 void TVantreloIni::ReadKeys(ProfileFile &Ini)
 {
-    const QString General = QStringLiteral("General"), Options = QStringLiteral("Options"),
-                  Debug = QStringLiteral("Debug"), CartePuce = QStringLiteral("CartePuce"),
-                  Scanning = QStringLiteral("Scanning"), Affichage = QStringLiteral("Affichage"),
-                  Etats = QStringLiteral("Etats"), Zero = QStringLiteral("0"), One = QStringLiteral("1");
-    auto Text = [&](const QString &Section, const char *Key, const QString &Default) {
-        return ReadIniString(Ini, Section, QString::fromUtf8(Key), Default);
-    };
-    auto Flag = [&](const QString &Section, const char *Key, const QString &Default) {
-        return ReadFlag(Ini, Section, QString::fromUtf8(Key), Default);
-    };
-    auto Number = [&](const QString &Section, const char *Key, const QString &Default) {
-        return ReadNumber(Ini, Section, QString::fromUtf8(Key), Default);
-    };
-    auto Integer = [&](const QString &Section, const char *Key, int Default) {
-        return ReadIniInteger(Ini, Section, QString::fromUtf8(Key), Default);
-    };
-
-    Fdebug = Flag(General, "debug", Zero);
-    FBaseName = Text(General, "BaseName", DefaultDatabaseFile);
-    FSQLDialect = Text(General, "SQLDialect", QStringLiteral("3")).trimmed();
-    if (FSQLDialect != QStringLiteral("1") && FSQLDialect != QStringLiteral("3"))
-        FSQLDialect.clear();
-    FBaseServer = Text(General, "BaseServer", QString());
-    FUserName = Text(General, "UserName", QStringLiteral("tolvik"));
-    FPassword = Text(General, "Password", QStringLiteral("tolvik"));
-    FDBAUserName = Text(General, "DBAUserName", QStringLiteral("SYSDBA"));
-    FDBAPassword = Text(General, "DBAPassword", QStringLiteral("vindurapo"));
-    FMultiVantrelo = Flag(General, "MultiVantrelo", Zero);
-    Tolerant([&] { FProx_Badge5_chiffres = Integer(Options, "Prox_Badge5_chiffres", 0) == 1; });
-    SetDBConnect(Text(General, "DBConnect", QString()));
-    FDBCopy = Text(General, "DBCopy", QString());
-    FCafeteriaMode = Flag(General, "CafeteriaMode", Zero);
-    FLecteurChequeComConnected = Integer(Options, "LecteurChequeComConnected", 0) == 1;
-    FLecteurChequeComNum = Integer(Options, "LecteurChequeComNum", 1);
-    Tolerant([&] { FVtqPrintVersion = Flag(General, "VtqPrintVersion", Zero); });
-    Tolerant([&] { FserviceAccesSeul = Flag(General, "serviceAccesSeul", Zero); });
-    FSourcepath = Text(Debug, "Sourcepath", QStringLiteral("D:\\SOURCES\\Vtqv2"));
-    FDebugScriptPath = Text(Debug, "DebugScriptPath", GetScriptsDirectory());
-    FDebugEtatPath = Text(Debug, "DebugEtatPath", GetEtatsDirectory());
-    FDisqueDur = Text(QStringLiteral("Backup"), "Disque dur", CombinePath(GetDatabaseDirectory(), QStringLiteral("BackUp")));
-    FSauvegardeSimple = Flag(General, "SauvegardeSimple", Zero);
-    Tolerant([&] { FWaitSecondesBadgeForceRefus = Number(QStringLiteral("ControleAcces"), "WaitSecondesBadgeForceRefus", QStringLiteral("60")); });
-    if (FWaitSecondesBadgeForceRefus == 0)
-        FWaitSecondesBadgeForceRefus = 60;
-    FArrondiVraiRemisePrincipe = Flag(General, "ArrondiVraiRemisePrincipe", Zero);
-    FArrondiVrai = Flag(General, "ArrondiVrai", Zero);
-    FActiverVisu_EtatCourrier = Flag(Options, "ActiverVisu_EtatCourrier", Zero);
-    FaffichePresencePrevue = Flag(Options, "affichePresencePrevue", Zero);
-    FCheckMaxId = Flag(Options, "CheckMaxId", Zero);
-    FdebugLog = Flag(Options, "debugLog", Zero);
-    FLogPassages = Flag(Options, "LogPassages", Zero);
-    FlogPath = Text(Options, "logPath", QString());
-    Tolerant([&] { FlogLevel = static_cast<std::uint8_t>(Number(Options, "logLevel", Zero) & 0xFF); });
-    FLogInDatabase = Flag(Options, "LogInDatabase", Zero);
-    FNoShowImageAcces = Flag(Options, "NoShowImageAcces", Zero);
-    FConsultationSeule = Flag(Options, "ConsultationSeule", Zero);
-    FBadgeCartePuce = Flag(CartePuce, "BadgeCartePuce", Zero);
-    FBadgeCartePucePrioritaire = Flag(CartePuce, "BadgeCartePucePrioritaire", Zero);
-    Tolerant([&] {
-        bool Ok = false;
-        const int Value = Text(CartePuce, "BadgeCartePuceDelaiMemeBadge_ms", QStringLiteral("3000")).toInt(&Ok, 10);
-        FBadgeCartePuceDelaiMemeBadge_ms = Ok ? Value : 3000;
-    });
-    FScanning_EssaiBadge = Flag(Scanning, "Scanning_EssaiBadge", Zero);
-    FMultiScanning = Flag(Scanning, "MultiScanning", Zero);
-    FBadgeMalLuAfficher = Flag(Scanning, "BadgeMalLuAfficher", Zero);
-    FCompteurBase2_dbConnect = Text(Scanning, "CompteurBase2_dbConnect", QString());
-    FPDAOutFileName = Text(QStringLiteral("ExportPDA"), "PDAOutFileName",
-                           QStringLiteral("\\Program Files\\VantreloPocket\\VantreloPocket.out"));
-    FExportationFiches = Flag(Options, "ExportationFiches", Zero);
-    FImportationFiches = Flag(Options, "ImportationFiches", Zero);
-    FFilenameExportFiches = Text(Options, "FilenameExportFiches", QStringLiteral("a:\\ExportFiches.txt"));
-    FExportValdorin = Flag(Options, "ExportValdorin", Zero);
-    FImportValdorin = Flag(Options, "ImportValdorin", Zero);
-    Tolerant([&] { FEtabExporterValdorin = Number(Options, "EtabExporterValdorin", Zero); });
-    const QString ServerDirectory =
-        ReadRegistryString(RegistryRoot::LocalMachine, ServerDirectoryKey, QStringLiteral("ServerDirectory"),
-                           DefaultServerDirectory);
-    FServerExePath = Text(General, "ServerExePath", ServerDirectory);
-    Tolerant([&] { FIDImprimantePassageRegularise = Number(Options, "IDImprimantePassageRegularise", Zero); });
-    Tolerant([&] { FPassageReguleForfaitAdmission = Flag(Options, "PassageReguleForfaitAdmission", Zero); });
-    Tolerant([&] { FBoutonsAccesRapide = Flag(Affichage, "BoutonsAccesRapide", Zero); });
-    Tolerant([&] { FNoSkinOnMainForm = Flag(Affichage, "NoSkinOnMainForm", Zero); });
-    Tolerant([&] { FSaveEtatsValue = Flag(Etats, "SaveEtatsValue", Zero); });
-    Tolerant([&] { FSaveCourrier = Flag(Etats, "SaveCourrier", Zero); });
-    Tolerant([&] { FDisplayIsBousier = Flag(Affichage, "DisplayIsBousier", One); });
-    Tolerant([&] { FDisplayIsBousierMontant = Flag(Affichage, "DisplayIsBousierMontant", Zero); });
-    Tolerant([&] { FCheckDoublonImportPassage = Flag(Options, "CheckDoublonImportPassage", Zero); });
-    Tolerant([&] { FlogResa = Flag(QStringLiteral("log"), "logResa", Zero); });
-    Tolerant([&] { FAutoValideResaClavier = Flag(QStringLiteral("Reservation"), "AutoValideResaClavier", Zero); });
-    Tolerant([&] { FSearchIndivOnPassBadge = Flag(Options, "SearchIndivOnPassBadge", One); });
-    Tolerant([&] { FRemboursementAutoDisplayMode = Flag(Affichage, "RemboursementAutoDisplayMode", Zero); });
-    Tolerant([&] {
-        FTraiterBoursesDeductibleSeparemment = Flag(Affichage, "TraiterBoursesDeductibleSeparemment", Zero);
-    });
-    Fconnection = Text(QStringLiteral("foreignBase"), "connection", QString());
+    for (const TKeyRow &Row : KeyTable()) {
+        if (Row.Tolerant) {
+            // Errors of these rows are dropped: the field keeps its value.
+            try {
+                ReadKey(Ini, Row);
+            } catch (const std::exception &) {
+            }
+        } else {
+            ReadKey(Ini, Row);
+        }
+        if (Row.After)
+            Row.After(*this);
+    }
 }
 
 QString TVantreloIni::GetDatabasePath() const
@@ -408,37 +480,29 @@ void TVantreloIni::SaveSettings()
 {
     WriteRegistry();
     const auto Ini = OpenIni(GetIniFileName(QString()));
-    const std::string General = "General", Options = "Options", Debug = "Debug", CartePuce = "CartePuce",
-                      Etats = "Etats", Affichage = "affichage";
+    std::vector<const TKeyRow *> Saved;
+    for (const TKeyRow &Row : KeyTable())
+        if (Row.Saved > 0)
+            Saved.push_back(&Row);
+    std::sort(Saved.begin(), Saved.end(), [](const TKeyRow *A, const TKeyRow *B) { return A->Saved < B->Saved; });
     Checked([&] {
-        Ini->WriteFlag(General, "debug", Fdebug);
-        Ini->WriteString(Debug, "DebugScriptPath", FDebugScriptPath.toStdString());
-        Ini->WriteString(Debug, "DebugEtatPath", FDebugEtatPath.toStdString());
-        Ini->WriteString("Backup", "Disque dur", FDisqueDur.toStdString());
-        Ini->WriteFlag(General, "SauvegardeSimple", FSauvegardeSimple);
-        Ini->WriteFlag(General, "ArrondiVraiRemisePrincipe", FArrondiVraiRemisePrincipe);
-        Ini->WriteFlag(General, "ArrondiVrai", FArrondiVrai);
-        Ini->WriteFlag(Options, "ActiverVisu_EtatCourrier", FActiverVisu_EtatCourrier);
-        Ini->WriteFlag(Options, "affichePresencePrevue", FaffichePresencePrevue);
-        Ini->WriteFlag(Options, "CheckMaxId", FCheckMaxId);
-        Ini->WriteFlag(Options, "debugLog", FdebugLog);
-        Ini->WriteFlag(Options, "NoShowImageAcces", FNoShowImageAcces);
-        Ini->WriteFlag(CartePuce, "BadgeCartePuce", FBadgeCartePuce);
-        Ini->WriteFlag(CartePuce, "BadgeCartePucePrioritaire", FBadgeCartePucePrioritaire);
-        Ini->WriteInteger(CartePuce, "BadgeCartePuceDelaiMemeBadge_ms", FBadgeCartePuceDelaiMemeBadge_ms);
-        Ini->WriteFlag("Scanning", "Scanning_EssaiBadge", FScanning_EssaiBadge);
-        Ini->WriteString("ExportPDA", "PDAOutFileName", FPDAOutFileName.toStdString());
-        Ini->WriteFlag(Options, "ExportationFiches", FExportationFiches);
-        Ini->WriteFlag(Options, "ImportationFiches", FImportationFiches);
-        Ini->WriteString(Options, "FilenameExportFiches", FFilenameExportFiches.toStdString());
-        Ini->WriteString(General, "ServerExePath", FServerExePath.toStdString());
-        Ini->WriteInteger(Options, "EtabExporterValdorin", FEtabExporterValdorin);
-        Ini->WriteFlag(Etats, "SaveEtatsValue", FSaveEtatsValue);
-        Ini->WriteFlag(Etats, "SaveCourrier", FSaveCourrier);
-        Ini->WriteFlag(Affichage, "NoSkinOnMainForm", FNoSkinOnMainForm);
-        Ini->WriteFlag(Affichage, "DisplayIsBousier", FDisplayIsBousier);
-        Ini->WriteFlag(Affichage, "DisplayIsBousierMontant", FDisplayIsBousierMontant);
-        Ini->WriteFlag(Options, "SearchIndivOnPassBadge", FSearchIndivOnPassBadge);
+        for (const TKeyRow *Row : Saved) {
+            // The save has always spelled this section in lower case; sections
+            // match without regard to case, so only a new file shows it.
+            const std::string Section = std::strcmp(Row->Section, "Affichage") == 0 ? "affichage" : Row->Section;
+            std::visit(
+                [&](auto Member) {
+                    const auto &Value = this->*Member;
+                    using Held = std::remove_cvref_t<decltype(Value)>;
+                    if constexpr (std::is_same_v<Held, bool>)
+                        Ini->WriteFlag(Section, Row->Key, Value);
+                    else if constexpr (std::is_same_v<Held, QString>)
+                        Ini->WriteString(Section, Row->Key, Value.toStdString());
+                    else
+                        Ini->WriteInteger(Section, Row->Key, Value);
+                },
+                Row->Field);
+        }
         return 0;
     });
 }

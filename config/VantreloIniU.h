@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <variant>
+#include <vector>
 
 class ProfileFile;
 
@@ -44,6 +46,9 @@ public:
     explicit TVantreloIni(QObject *AOwner, const QString &Directory = QString());
     ~TVantreloIni() override;
 
+    // The configuration file's path. Not a mere query: the first answer is
+    // cached for the object's lifetime, and later calls return it whatever
+    // Directory they pass.
     QString GetIniFileName(const QString &Directory);
     QString GetDatabasePath() const;
     void SaveSettings();
@@ -129,9 +134,19 @@ public:
     const QString &connection() const { return Fconnection; }
 
 private:
+    // The key table drives reading, completing and saving the file. A key's
+    // field type decides how the save writes it.
+    using TKeyField = std::variant<QString TVantreloIni::*, bool TVantreloIni::*, int TVantreloIni::*,
+                                   std::uint8_t TVantreloIni::*>;
+    struct TKeyRow;
+    static const std::vector<TKeyRow> &KeyTable();
+    template <typename Value>
+    void Store(const TKeyField &Field, Value Read);
+
     void ReadRegistry();
     void WriteRegistry();
     void ReadKeys(ProfileFile &Ini);
+    void ReadKey(ProfileFile &Ini, const TKeyRow &Row);
 
     QString FIniFileName;
     QString FInstallPath;

@@ -3,12 +3,62 @@
 #include "DataSet.h"
 #include "Exception.h"
 
+#include <algorithm>
+
 TKavComboBox::TKavComboBox(QWidget *Owner)
     : QComboBox(Owner)
 {
     setEditable(true);
     // Typed text never becomes an entry: it would have no identifier.
     setInsertPolicy(QComboBox::NoInsert);
+    // QComboBox::clear() is not virtual: the model tells when it has run.
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &TKavComboBox::EntriesRemoved);
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int First, int Last) { EntriesInserted(First, Last); });
+}
+
+TKavComboBox::~TKavComboBox()
+{
+    // The base class outlives this part of the object; its model must not call back.
+    model()->disconnect(this);
+}
+
+QStringList TKavComboBox::ItemsIDs() const
+{
+    QStringList Result;
+    for (int I = 0; I < count(); ++I) {
+        const QVariant ID = itemData(I);
+        if (!ID.isValid())
+            return Result;
+        Result.append(ID.toString());
+    }
+    return Result + FPendingIDs;
+}
+
+void TKavComboBox::SetItemsIDs(const QStringList &Value)
+{
+    const qsizetype Given = std::min<qsizetype>(Value.size(), count());
+    for (int I = 0; I < Given; ++I)
+        setItemData(I, Value.at(I));
+    for (int I = Given; I < count(); ++I)
+        setItemData(I, QVariant());
+    FPendingIDs = Value.mid(Given);
+}
+
+void TKavComboBox::EntriesInserted(int First, int Last)
+{
+    for (int I = First; I <= Last && !FPendingIDs.isEmpty(); ++I)
+        if (!itemData(I).isValid())
+            setItemData(I, FPendingIDs.takeFirst());
+}
+
+void TKavComboBox::EntriesRemoved()
+{
+    // An emptied list is a cleared one, whoever emptied it.
+    if (FClearing || count() > 0)
+        return;
+    FPendingIDs.clear();
+    AddSpecialEntries();
 }
 
 QString TKavComboBox::text() const
@@ -31,26 +81,29 @@ int TKavComboBox::ItemIndex() const
     return findText(Shown, Qt::MatchFixedString | Qt::MatchCaseSensitive);
 }
 
-void TKavComboBox::AddItemUnselected(const QString &Text)
+void TKavComboBox::AddItemUnselected(const QString &Text, const QVariant &ID)
 {
     const int Before = currentIndex();
-    addItem(Text);
+    addItem(Text, ID);
     if (currentIndex() != Before)
         setCurrentIndex(Before);
 }
 
 void TKavComboBox::Clear()
 {
-    FItemsIDs.clear();
+    FPendingIDs.clear();
+    FClearing = true;
     QComboBox::clear();
-    if (FNoChoiceAllowed) {
-        AddItemUnselected(FNoChoiceDesignation);
-        FItemsIDs.append(QString());
-    }
-    if (FWithNoneSelection) {
-        AddItemUnselected(QStringLiteral("Aucun"));
-        FItemsIDs.append(QString());
-    }
+    FClearing = false;
+    AddSpecialEntries();
+}
+
+void TKavComboBox::AddSpecialEntries()
+{
+    if (FNoChoiceAllowed)
+        AddItemUnselected(FNoChoiceDesignation, QString());
+    if (FWithNoneSelection)
+        AddItemUnselected(QStringLiteral("Aucun"), QString());
 }
 
 QString TKavComboBox::GetSelectedID() const
@@ -58,9 +111,10 @@ QString TKavComboBox::GetSelectedID() const
     const int Index = ItemIndex();
     if (Index < 0)
         return QString();
-    if (Index >= FItemsIDs.size())
+    const QVariant ID = itemData(Index);
+    if (!ID.isValid())
         throw EListError(QStringLiteral("Indice de liste hors limites (%1)").arg(Index));
-    return FItemsIDs.at(Index);
+    return ID.toString();
 }
 
 int TKavComboBox::GetSelectedIntID() const
@@ -126,7 +180,7 @@ void TKavDatasetComboBox::LoadFromDataSet(TDataSet &DataSet)
     DataSet.First();
     while (!DataSet.Eof()) {
         AddItemUnselected(DataSet.FieldByName(QStringLiteral("designation"))->AsString());
-        ItemsIDs().append(DataSet.FieldByName(QStringLiteral("ID"))->AsString());
+        setItemData(count() - 1, DataSet.FieldByName(QStringLiteral("ID"))->AsString());
         DataSet.Next();
     }
     setCurrentIndex(0);

@@ -23,16 +23,21 @@ class TKavComboBox : public QComboBox, public IKavSQLControl {
 
 public:
     explicit TKavComboBox(QWidget *Owner = nullptr);
+    ~TKavComboBox() override;
 
     // The shown text; a lone blank (the default no-choice entry) reads empty.
     QString text() const;
     void setText(const QString &Value);
 
-    // Identifiers, entry i beside entry i of the list; empty for none. Code
-    // that adds to the list adds the identifier here too.
-    QStringList &ItemsIDs() { return FItemsIDs; }
-    const QStringList &ItemsIDs() const { return FItemsIDs; }
-    void SetItemsIDs(const QStringList &Value) { FItemsIDs = Value; }
+    // Each entry keeps its identifier in its own data (Qt::UserRole), so no
+    // operation of the combo box can put entries and identifiers out of step;
+    // code that adds an entry gives its identifier with it: addItem(Text, ID).
+    // ItemsIDs lists them up to the first entry that has none, then those
+    // given beyond the last entry.
+    QStringList ItemsIDs() const;
+    // Gives entry i identifier i; identifiers beyond the last entry go to
+    // the next entries added.
+    void SetItemsIDs(const QStringList &Value);
 
     QString Fieldname() const { return FFieldname; }
     void SetFieldname(const QString &Value) { FFieldname = Value; }
@@ -54,10 +59,9 @@ public:
     int ItemIndex() const;
 
     // Empties the list and the identifiers, then puts the special entries
-    // first: the no-choice entry, then "Aucun". Nothing is selected.
+    // first: the no-choice entry, then "Aucun". Nothing is selected. The
+    // combo box's own clear(), through any pointer, does the same.
     void Clear();
-    // The combo box's own clear would leave the identifiers behind.
-    void clear() { Clear(); }
 
     QString GetSelectedID() const;
     // -1 for no identifier or one that is not an integer.
@@ -72,11 +76,17 @@ public:
 protected:
     // Adds an entry without the selection that Qt gives the first entry of
     // an empty list.
-    void AddItemUnselected(const QString &Text);
+    void AddItemUnselected(const QString &Text, const QVariant &ID = QVariant());
     bool OwnEnabled() const;
 
 private:
-    QStringList FItemsIDs;
+    void AddSpecialEntries();
+    void EntriesRemoved();
+    void EntriesInserted(int First, int Last);
+
+    // Identifiers given beyond the last entry, for the next entries added.
+    QStringList FPendingIDs;
+    bool FClearing = false;
     QString FFieldname;
     QString FFieldLabel;
     bool FNoChoiceAllowed = false;

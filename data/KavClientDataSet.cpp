@@ -29,8 +29,21 @@ void TKavClientDataSet::SetConnection(QObject *Connection)
         BindIBDatabase(Ib);
 }
 
+void TKavClientDataSet::ReleaseBinding()
+{
+    // A new binding replaces the earlier one whole: its provider and queries
+    // would otherwise stay, idle, until the component is freed.
+    delete FOwnProvider.data();
+    delete FOwnQuery.data();
+    delete FOwnIBQuery.data();
+    delete FOwnIBTransaction.data();
+    FBoundConnection = nullptr;
+    FBoundIBDatabase = nullptr;
+}
+
 void TKavClientDataSet::BindSQLConnection(TSQLConnection *Connection)
 {
+    ReleaseBinding();
     FBoundConnection = Connection;
     auto *Provider = new TDataSetProvider(this);
     Provider->SetOptions(poAllowCommandText);
@@ -43,6 +56,7 @@ void TKavClientDataSet::BindSQLConnection(TSQLConnection *Connection)
 
 void TKavClientDataSet::BindIBDatabase(TIBDatabase *Database)
 {
+    ReleaseBinding();
     FBoundIBDatabase = Database;
     FOwnIBQuery = new TIBQuery(this);
     FOwnIBTransaction = new TIBTransaction(this);

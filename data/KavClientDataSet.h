@@ -55,7 +55,8 @@ public:
     explicit TKavClientDataSet(QObject *Owner = nullptr);
 
     // A TSQLConnection binds as SQL connection, a TIBDatabase as native
-    // database; anything else, nullptr included, binds nothing.
+    // database; anything else, nullptr included, binds nothing. Each binding
+    // frees the provider and queries of the one before.
     void SetConnection(QObject *Connection);
     void BindSQLConnection(TSQLConnection *Connection);
     void BindIBDatabase(TIBDatabase *Database);
@@ -88,8 +89,8 @@ public:
     const QString &NetworkErrorText() const { return FNetworkErrorText; }
     const QString &LastReconcileError() const { return FLastReconcileError; }
 
-    // True when the check is on and the message tells of a lost network; the
-    // bound connections are then closed.
+    // True when the check is on and the message tells of a lost network.
+    // Not a mere test: it then closes the bound database and connection.
     bool IsNetworkError(const QString &Message);
 
     TDataSetProvider *OwnProvider() const { return FOwnProvider; }
@@ -108,6 +109,7 @@ protected:
 private:
     void ReconcileErrorHandler(TClientDataSet *DataSet, const EReconcileError &E, TUpdateKind UpdateKind,
                                TReconcileAction &Action);
+    void ReleaseBinding();
     void MarkIdKey(TDataSet *DataSet);
     void TransactionStep();
     void CommitAfterAction();

@@ -1,7 +1,8 @@
 #include "FormMemo.h"
 
-#include "FormShowMessage.h"
 #include "Exception.h"
+#include "FormShowMessage.h"
+#include "TextLines.h"
 #include "ui_FormMemo.h"
 
 #include <QDir>
@@ -10,17 +11,6 @@
 #include <QFont>
 #include <QStringEncoder>
 #include <utility>
-
-namespace {
-
-QString WithLineFeeds(QString Text)
-{
-    Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return Text;
-}
-
-} // namespace
 
 TFMemoInfo::TFMemoInfo(QWidget *Owner)
     : QDialog(Owner), FUi(std::make_unique<Ui::TFMemoInfo>())
@@ -112,9 +102,7 @@ void TFMemoInfo::SaveMemoToFile(const QString &FileName) const
         if (Lines.size() > 1 && Lines.back().isEmpty())
             Lines.removeLast();
     }
-    QString Content;
-    for (const QString &Line : Lines)
-        Content += Line + QLatin1String("\r\n");
+    const QString Content = TerminatedLines(Lines);
 
     QFile File(FileName);
     if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,6 +1,7 @@
 #include "FormShowMessage.h"
 
 #include "Application.h"
+#include "TextLines.h"
 #include "ui_FormShowMessage.h"
 
 #include <QFont>
@@ -14,14 +15,6 @@ constexpr int LabelCapacity = 300;
 constexpr int TallMessage = 400;
 
 const QString ChooseAnAnswer = QStringLiteral("Choisissez une réponse ");
-
-// Carriage returns break the message into lines, alone or before a line feed.
-QString DisplayText(QString Text)
-{
-    Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return Text;
-}
 
 int ModalResultOf(const QPushButton *Button)
 {
@@ -54,9 +47,9 @@ TShowMessageForm::TShowMessageForm(QWidget *Owner)
 
 TShowMessageForm::~TShowMessageForm() = default;
 
-TShowMessageForm *TShowMessageForm::CreateWithButtons(QWidget *Owner, std::uint16_t Buttons)
+std::unique_ptr<TShowMessageForm> TShowMessageForm::CreateWithButtons(QWidget *Owner, std::uint16_t Buttons)
 {
-    auto *Form = new TShowMessageForm(Owner);
+    auto Form = std::make_unique<TShowMessageForm>(Owner);
     Form->FConfirmMode = true;
     Ui::TShowMessageForm &Ui = *Form->FUi;
     if (Buttons & mbYes) {
@@ -78,12 +71,12 @@ void TShowMessageForm::SetMessage(const QString &Text)
 {
     FMessageText = Text;
     if (Text.size() <= LabelCapacity) {
-        FUi->SkinLabel1->setText(DisplayText(Text));
+        FUi->SkinLabel1->setText(WithLineFeeds(Text));
         return;
     }
     QLabel *Panel = FUi->Panel1;
     Panel->setVisible(true);
-    Panel->setText(DisplayText(Text));
+    Panel->setText(WithLineFeeds(Text));
     // resize() holds the form within its size constraints, so lengths past a
     // few thousand change nothing; the cap only keeps the sums within int.
     const int Length = static_cast<int>(qMin<qsizetype>(Text.size(), 1 << 24));
@@ -112,7 +105,7 @@ void TShowMessageForm::FormShow()
 {
     setResult(mrNone);
     FUi->BtnOK->setVisible(true);
-    FUi->Panel1->setText(DisplayText(FMessageText));
+    FUi->Panel1->setText(WithLineFeeds(FMessageText));
 }
 
 void TShowMessageForm::FormClose(TCloseAction &Action)
@@ -192,7 +185,7 @@ int MessageDialog(const QString &Message, std::uint8_t DialogKind, std::uint16_t
 {
     Q_UNUSED(DialogKind);
     Q_UNUSED(HelpContext);
-    std::unique_ptr<TShowMessageForm> Form(TShowMessageForm::CreateWithButtons(nullptr, Buttons));
+    const std::unique_ptr<TShowMessageForm> Form = TShowMessageForm::CreateWithButtons(nullptr, Buttons);
     Form->SetMessage(Message);
     return Form->exec();
 }

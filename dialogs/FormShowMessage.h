@@ -39,8 +39,9 @@ public:
     explicit TShowMessageForm(QWidget *Owner = nullptr);
     ~TShowMessageForm() override;
 
-    // A question form: it closes only through one of its buttons.
-    static TShowMessageForm *CreateWithButtons(QWidget *Owner, std::uint16_t Buttons);
+    // A question form: it closes only through one of its buttons. The caller
+    // owns it; with an Owner, release() hands it over to that owner.
+    static std::unique_ptr<TShowMessageForm> CreateWithButtons(QWidget *Owner, std::uint16_t Buttons);
 
     void SetMessage(const QString &Text);
 

@@ -4,8 +4,10 @@
 #include "ComponentStream.h"
 #include "DateTime.h"
 #include "Exception.h"
+#include "FilePaths.h"
 #include "OSError.h"
 #include "OSFiles.h"
+#include "TextLines.h"
 
 #include <QFile>
 #include <string_view>
@@ -54,11 +56,8 @@ const bool KavToolsRegistered = (RegisterKavTools(), true);
 
 QString JoinPath(const QString &Directory, const QString &Name)
 {
-    if (Directory.isEmpty())
-        return Name;
     const bool Slash = Directory.contains(QLatin1Char('/')) && !Directory.contains(QLatin1Char('\\'));
-    const QChar Separator = Slash ? QLatin1Char('/') : QLatin1Char('\\');
-    return Directory.endsWith(Separator) ? Directory + Name : Directory + Separator + Name;
+    return AppendPathName(Directory, Name, Slash ? QLatin1Char('/') : QLatin1Char('\\'));
 }
 
 void CopyFileChecked(const QString &Source, const QString &Target, bool Overwrite)
@@ -125,7 +124,7 @@ void LwTextFile::WriteText(const QString &Text, bool NewLine)
     else if (FHtmlMode)
         FOutFile.Write(QStringLiteral("<br>") + Text);
     else
-        FOutFile.Write(Text + QStringLiteral("\r\n"));
+        FOutFile.Write(Text + LineEnd);
 }
 
 void LwTextFile::CountWrites(qint32 Count)
@@ -168,7 +167,7 @@ void LwTextFile::WriteLines(const QStringList *Lines, bool NewLine)
         return;
     const auto Attempt = [&] {
         if (FAddDateTime)
-            FOutFile.Write(DateTimeToStr(Now()) + QStringLiteral("\r\n"));
+            FOutFile.Write(DateTimeToStr(Now()) + LineEnd);
         for (const QString &Line : *Lines)
             WriteText(Line, NewLine);
     };
@@ -251,8 +250,14 @@ void LwListComponents::SetOwnsObject(bool Value)
 
 void LwListComponents::ReadListCompo(TStream &Stream)
 {
-    for (qint32 I = 0; I < FCount; ++I)
-        FItems->Add(Stream.ReadComponent().release());
+    for (qint32 I = 0; I < FCount; ++I) {
+        QObject *Component = Stream.ReadComponent().release();
+        // Nothing but this list knows a component it read: when the list does
+        // not own its items, the list component frees that one as its parent.
+        if (!FItems->OwnsObjects())
+            Component->setParent(this);
+        FItems->Add(Component);
+    }
 }
 
 void LwListComponents::WriteListCompo(TStream &Stream)

@@ -1,8 +1,9 @@
 #include "Log.h"
 
+#include "Exception.h"
 #include "KavTools.h"
 #include "TextFile.h"
-#include "Exception.h"
+#include "TextLines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <optional>
 
 namespace {
-
-const QString LineEnd = QStringLiteral("\r\n");
 
 void ClearEdit(QWidget *Edit)
 {

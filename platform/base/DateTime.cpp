@@ -58,11 +58,6 @@ int MillisecondsOfDay(TDateTime Value)
     return Ms >= 86400000 ? 86399999 : Ms;
 }
 
-QDateTime ToQDateTime(TDateTime Value)
-{
-    return QDateTime(DateOf(Value), QTime::fromMSecsSinceStartOfDay(MillisecondsOfDay(Value)));
-}
-
 void ScanDateTimeFormat(const QString &Format, const TFormatSettings &Settings,
                         const std::function<void(QChar Letter, int Count)> &Field,
                         const std::function<void(const QString &Text)> &Literal)

@@ -15,7 +15,6 @@ TDateTime EncodeDate(int Year, int Month, int Day);
 TDateTime DateTimeFromQDate(const QDate &Date);
 TDateTime DateTimeFromQDateTime(const QDateTime &Moment);
 QDate DateOf(TDateTime Value);
-QDateTime ToQDateTime(TDateTime Value);
 // Milliseconds since midnight of the value's day.
 int MillisecondsOfDay(TDateTime Value);
 

@@ -91,7 +91,7 @@ void TDataSet::InternalClose()
     FView.clear();
     FPosition = -1;
     FCurrentRow = -1;
-    FEof = FBof = true;
+    FEof = true;
 }
 
 QList<int> TDataSet::BuildView() const
@@ -138,10 +138,9 @@ void TDataSet::GoTo(int Position)
     if (FView.isEmpty()) {
         FPosition = -1;
         FCurrentRow = -1;
-        FEof = FBof = true;
+        FEof = true;
         return;
     }
-    FBof = Position < 0;
     FEof = Position >= FView.size();
     FPosition = qBound(0, Position, int(FView.size()) - 1);
     FCurrentRow = FView.at(FPosition);
@@ -150,19 +149,12 @@ void TDataSet::GoTo(int Position)
 void TDataSet::First()
 {
     GoTo(0);
-    FBof = true;
 }
 
 void TDataSet::Next()
 {
     if (!FEof)
         GoTo(FPosition + 1);
-}
-
-void TDataSet::Prior()
-{
-    if (!FBof)
-        GoTo(FPosition - 1);
 }
 
 void TDataSet::Last()

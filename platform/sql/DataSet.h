@@ -67,10 +67,8 @@ public:
 
     void First();
     void Next();
-    void Prior();
     void Last();
     bool Eof() const { return FEof; }
-    bool Bof() const { return FBof; }
     // Rows visible through the dataset's current view.
     int RecordCount() const;
 
@@ -115,5 +113,4 @@ private:
     int FPosition = -1;
     int FCurrentRow = -1;
     bool FEof = true;
-    bool FBof = true;
 };

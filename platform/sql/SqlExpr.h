@@ -41,7 +41,6 @@ public:
     void Open();
     void Close();
     bool Connected() const;
-    void SetConnected(bool Value) { Value ? Open() : Close(); }
 
     // The driver connection, opened first when closed.
     QSqlDatabase Database();

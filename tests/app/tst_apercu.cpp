@@ -8,6 +8,7 @@
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 using namespace Form1Driver;
 
@@ -22,16 +23,14 @@ struct Movement {
 
 // Reads the numbers back from «Aperçu : 1 234 passages concernés (87 porte
 // monnaies), total 3 948,80 euros -> 4 319,00 euros» under French settings.
-Movement ParsePreview(const QString &Line)
+std::optional<Movement> ParsePreview(const QString &Line)
 {
     static const QRegularExpression Pattern(QStringLiteral(
         "^Aperçu : ([0-9 ]+) passages concernés \\(([0-9 ]+) porte monnaies\\), total ([0-9 ]+,[0-9]{2}) euros -> ([0-9 ]+,[0-9]{2}) euros$"));
     const QRegularExpressionMatch Match = Pattern.match(Line);
+    if (!Match.hasMatch())
+        return std::nullopt;
     Movement M;
-    if (!Match.hasMatch()) {
-        qWarning("not a preview line: %s", qPrintable(Line));
-        return M;
-    }
     auto Number = [&](int I) { return Match.captured(I).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')); };
     M.Passages = Number(1).toLongLong();
     M.Persons = Number(2).toLongLong();
@@ -99,7 +98,9 @@ private Q_SLOTS:
         const QStringList Lines = W.PaneLines();
         QCOMPARE(Lines.size(), Introduction.size() + 3);
         QCOMPARE(Lines.at(Lines.size() - 2), QString());
-        const Movement Preview = ParsePreview(Lines.last());
+        const std::optional<Movement> Parsed = ParsePreview(Lines.last());
+        QVERIFY2(Parsed, qPrintable(QStringLiteral("not a preview line: ") + Lines.last()));
+        const Movement &Preview = *Parsed;
         QCOMPARE(PurseTotal(), PursesBefore);
         QVERIFY(!QFile::exists(LogFilePath()));
 

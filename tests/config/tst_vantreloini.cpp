@@ -7,13 +7,12 @@
 #include "support/Modal.h"
 #include "support/TestEnv.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 using Getter = std::function<QString(const TVantreloIni &)>;
 Q_DECLARE_METATYPE(Getter)
@@ -61,22 +60,37 @@ private Q_SLOTS:
         QDir().mkpath(FProgram);
         qputenv("QUILLET_REGISTRY_DIR", FRegistry.toLocal8Bit());
         SetProgramDirectory(FProgram);
-        FMessages.clear();
-        // Any message box that opens is recorded and answered, so a stray one fails the test instead of hanging it.
-        FWatch = new QTimer(this);
-        connect(FWatch, &QTimer::timeout, this, [this] {
-            if (QWidget *Box = QApplication::activeModalWidget()) {
-                FMessages << Modal::TextOf(Box);
-                Box->close();
-            }
-        });
-        FWatch->start(20);
+        // A message box no test waits for fails the test instead of hanging it.
+        FUnexpected = std::make_unique<Modal::UnexpectedWindows>();
     }
 
     void cleanup()
     {
-        delete FWatch;
+        FUnexpected.reset();
         SetProgramDirectory(QString());
+    }
+
+    void combinePath_data()
+    {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty directory") << "" << "Etats" << "Etats";
+        QTest::newRow("empty name") << "C:\\src" << "" << "C:\\src";
+        QTest::newRow("backslash added") << "C:\\src" << "Etats" << "C:\\src\\Etats";
+        QTest::newRow("backslash present") << "C:\\src\\" << "Etats" << "C:\\src\\Etats";
+        QTest::newRow("slash present") << "C:/src/" << "Etats" << "C:/src/Etats";
+        QTest::newRow("relative with slashes takes backslash") << "src/v2" << "Etats" << "src/v2\\Etats";
+#ifndef Q_OS_WIN
+        QTest::newRow("absolute POSIX takes slash") << "/srv/src" << "Etats" << "/srv/src/Etats";
+        QTest::newRow("absolute POSIX ending in backslash") << "/srv/src\\" << "Etats" << "/srv/src\\Etats";
+#endif
+    }
+    void combinePath()
+    {
+        QFETCH(QString, directory);
+        QFETCH(QString, name);
+        QTEST(CombinePath(directory, name), "expected");
     }
 
     void emptyFileIsCompletedAndSavedWithoutNewKeys()
@@ -94,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(Ini->InstallPath(), QStringLiteral("C:\\Vantrelo"));
         delete Owner; // the owner frees it, and it saves
         QCOMPARE(TestEnv::ReadFile(Path), QByteArray(CompletedFile));
-        QVERIFY(FMessages.isEmpty());
+        QVERIFY(FUnexpected->Texts().isEmpty());
     }
 
     void readingKinds_data()
@@ -189,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(BaseName(FIniDir), QStringLiteral("directory"));
         QCOMPARE(BaseName(FIniDir + u'/'), QStringLiteral("directory"));
         QCOMPARE(BaseName(QString()), QStringLiteral("program"));
-        QVERIFY(FMessages.isEmpty());
+        QVERIFY(FUnexpected->Texts().isEmpty());
     }
 
     void failedConstructionSavesNothing()
@@ -217,7 +231,7 @@ private Q_SLOTS:
         QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(TestEnv::ReadFile(Path), Before);
         QCOMPARE(Key->ReadString("InstallPath"), std::string());
-        QVERIFY(FMessages.isEmpty());
+        QVERIFY(FUnexpected->Texts().isEmpty());
     }
 
     void saveNormalisesAndKeepsOtherLines()
@@ -293,7 +307,7 @@ private Q_SLOTS:
         }
         QCOMPARE(OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", false)->ReadString("InstallPath"),
                  std::string("C:\\Vantrelo"));
-        QVERIFY(FMessages.isEmpty());
+        QVERIFY(FUnexpected->Texts().isEmpty());
     }
 
     void installPathOfTheWrongTypeIsReported()
@@ -301,7 +315,6 @@ private Q_SLOTS:
         TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
         OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", true)->WriteInteger("InstallPath", 5);
         QString Shown;
-        FWatch->stop();
         Modal::WhenShown([&](QWidget *Box) {
             Shown = Modal::TextOf(Box);
             Modal::ClickButton(QStringLiteral("OK"))(Box);
@@ -321,14 +334,16 @@ private Q_SLOTS:
     {
         TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), QByteArray());
         TestEnv::WriteFile(FRegistry, "a file where the registry's folder should be");
+        const auto Reading = Modal::Answer(QStringLiteral("OK"));
+        std::shared_ptr<QString> Writing;
         {
             TVantreloIni Ini(nullptr, FIniDir);
             QCOMPARE(Ini.InstallPath(), QStringLiteral("C:\\Vantrelo"));
-            QCOMPARE(FMessages, QStringList{QStringLiteral(
-                "Impossible d'acceder au chemin d'installation défini dans la base de registre.  Le chemin sera le chemin par défaut C:\\Vantrelo")});
+            QCOMPARE(*Reading, QStringLiteral(
+                "Impossible d'acceder au chemin d'installation défini dans la base de registre.  Le chemin sera le chemin par défaut C:\\Vantrelo"));
+            Writing = Modal::Answer(QStringLiteral("OK"));
         }
-        QTRY_COMPARE(FMessages.size(), 2);
-        QVERIFY(FMessages[1].startsWith(QStringLiteral(
+        QVERIFY(Writing->startsWith(QStringLiteral(
             "Impossible d'écrire la valeur du chemin d'installation dans la base de registre\n(Erreur : ")));
         QVERIFY(TestEnv::ReadFile(FIniDir + QStringLiteral("/Vantrelo.ini")).contains("SearchIndivOnPassBadge=1"));
     }
@@ -345,8 +360,7 @@ private Q_SLOTS:
 
 private:
     QString FDir, FIniDir, FProgram, FRegistry;
-    QStringList FMessages;
-    QTimer *FWatch = nullptr;
+    std::unique_ptr<Modal::UnexpectedWindows> FUnexpected;
 };
 
 QTEST_MAIN(TestVantreloIni)

@@ -425,6 +425,11 @@ private Q_SLOTS:
         Edit.Clear();
         QCOMPARE(Edit.text(), QStringLiteral("0"));
         QCOMPARE(double(Edit.Value()), 0.0);
+        // The line edit's own clear, reached through the base class, gives
+        // the amount Clear gives: the value is always read from the text.
+        Edit.SetText(QStringLiteral("12"));
+        static_cast<QLineEdit &>(Edit).clear();
+        QCOMPARE(double(Edit.Value()), 0.0);
 
         // An unreadable text reads as MinValue, which need not be within MaxValue.
         Edit.SetMinValue(5);

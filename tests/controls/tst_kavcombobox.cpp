@@ -21,10 +21,8 @@ struct Rows {
 void Fill(TKavComboBox &Combo, const Rows &Data)
 {
     Combo.Clear();
-    for (int I = 0; I < Data.Designations.size(); ++I) {
-        Combo.addItem(Data.Designations.at(I));
-        Combo.ItemsIDs().append(Data.IDs.at(I));
-    }
+    for (int I = 0; I < Data.Designations.size(); ++I)
+        Combo.addItem(Data.Designations.at(I), Data.IDs.at(I));
 }
 
 const Rows Regimes{{QStringLiteral("Demi-pension"), QStringLiteral("Externe"), QStringLiteral("Interne")},
@@ -38,6 +36,7 @@ class TestKavComboBox : public QObject {
 private Q_SLOTS:
     void clearPutsSpecialEntriesFirst_data();
     void clearPutsSpecialEntriesFirst();
+    void clearThroughTheBaseClassKeepsBoxAndConditionInStep();
     void settingsByNameAsAStoredFormSetsThem();
     void buildSQLCondition_data();
     void buildSQLCondition();
@@ -93,6 +92,34 @@ void TestKavComboBox::clearPutsSpecialEntriesFirst()
     QCOMPARE(Combo.ItemsIDs(), QStringList(Expected.size(), QString()));
     QCOMPARE(Combo.ItemIndex(), -1);
     QCOMPARE(Combo.text(), QString());
+}
+
+void TestKavComboBox::clearThroughTheBaseClassKeepsBoxAndConditionInStep()
+{
+    // Code that knows only a QComboBox, and a call by the slot's name, clear
+    // the entries with their identifiers: a refill never pairs a designation
+    // with the identifier of the row that stood there before.
+    TKavComboBox Combo;
+    Combo.SetFieldname(QStringLiteral("regime"));
+    Combo.SetNoChoiceAllowed(true);
+    Combo.SetNoChoiceDesignation(QStringLiteral("Tous"));
+    QComboBox &Base = Combo;
+    for (const auto &ClearIt : std::initializer_list<std::function<void()>>{
+             [&] { Base.clear(); }, [&] { QVERIFY(QMetaObject::invokeMethod(&Combo, "clear")); }}) {
+        Fill(Combo, Regimes);
+        Combo.setCurrentIndex(3);
+        ClearIt();
+        QCOMPARE(Combo.count(), 1);
+        QCOMPARE(Combo.itemText(0), QStringLiteral("Tous"));
+        QCOMPARE(Combo.ItemsIDs(), QStringList{QString()});
+        Base.addItem(QStringLiteral("Interne"), QStringLiteral("7"));
+        Base.setCurrentIndex(1);
+        QCOMPARE(Combo.text(), QStringLiteral("Interne"));
+        QCOMPARE(Combo.GetSelectedID(), QStringLiteral("7"));
+        QCOMPARE(Combo.BuildSQLCondition(false), QStringLiteral("regime=7"));
+        Base.setCurrentIndex(0);
+        QCOMPARE(Combo.BuildSQLCondition(false), QString());
+    }
 }
 
 void TestKavComboBox::settingsByNameAsAStoredFormSetsThem()

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -308,6 +307,9 @@ void TestKavDateTimePanels::leavingEndBeforeStartIsReportedAndMended()
     Form.show();
     QVERIFY(QTest::qWaitForWindowActive(&Form));
     SetRange(*Panel, Day(2024, 9, 10), Day(2024, 9, 5));
+    // The checks run within the focus change: a box shown then, past the one
+    // answered below, fails the test.
+    const Modal::UnexpectedWindows Unexpected;
 
     QStringList Shown;
     const auto Answer = [&Shown](QWidget *Box) {
@@ -328,7 +330,7 @@ void TestKavDateTimePanels::leavingEndBeforeStartIsReportedAndMended()
 
     // Leaving again, by mouse this time: the range is in order, nothing shows.
     QTest::mouseClick(Other, Qt::LeftButton);
-    QTest::qWait(100);
+    QTRY_COMPARE(QApplication::focusWidget(), Other);
     QCOMPARE(Shown.size(), 1);
     QCOMPARE(Panel->EditFin()->date(), Day(2024, 9, 10));
 
@@ -337,8 +339,8 @@ void TestKavDateTimePanels::leavingEndBeforeStartIsReportedAndMended()
     Panel->EditDebut()->setDate(Day(2024, 9, 20));
     QTest::keyClick(Panel->EditDebut(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Panel->EditFin());
-    QTest::qWait(100);
     QCOMPARE(Shown.size(), 1);
+    QCOMPARE(Unexpected.Texts(), QStringList());
 }
 
 void TestKavDateTimePanels::typedEndDayIsCheckedOnLeaving()
@@ -373,24 +375,16 @@ void TestKavDateTimePanels::openingTheEndCalendarIsNoExit()
     SetRange(*Panel, Day(2024, 9, 10), Day(2024, 9, 5));
     Panel->EditFin()->setFocus();
 
-    // Any message box is noted and closed, so a wrong one fails instead of waiting.
-    QStringList Shown;
-    QTimer Watch;
-    connect(&Watch, &QTimer::timeout, this, [&Shown]() {
-        if (QWidget *Box = QApplication::activeModalWidget()) {
-            Shown << Modal::TextOf(Box);
-            Box->close();
-        }
-    });
-    Watch.start(20);
+    // Any message box fails the test, noted and closed instead of waiting.
+    const Modal::UnexpectedWindows Unexpected;
 
     QTest::mouseClick(Panel->EditFin(), Qt::LeftButton, {}, ArrowOf(Panel->EditFin()));
     QCalendarWidget *Calendar = Panel->EditFin()->calendarWidget();
     QTRY_VERIFY(Calendar->isVisible());
     QTest::keyClick(Calendar->focusProxy(), Qt::Key_Escape);
     QTRY_VERIFY(!Calendar->isVisible());
-    QTest::qWait(100);
-    QCOMPARE(Shown, QStringList());
+    QTRY_COMPARE(QApplication::focusWidget(), Panel->EditFin());
+    QCOMPARE(Unexpected.Texts(), QStringList());
     QCOMPARE(Panel->EditFin()->date(), Day(2024, 9, 5));
 }
 

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void textPropertyClosesAndSetsCommandText();
     void unboundComponentUsesOwnersProvider();
     void nativeBindingCommitsEachAction();
+    void rebindingFreesTheEarlierBinding();
     void networkErrorConversion_data();
     void networkErrorConversion();
     void reconcileDialogCorrectsRefusedRow();
@@ -267,6 +268,42 @@ void TestClientDataSet::nativeBindingCommitsEachAction()
     QVERIFY(!Transaction->Active());
     QCOMPARE(Amount(2), 6.0);
     QCOMPARE(Amount(3), 7.0);
+}
+
+void TestClientDataSet::rebindingFreesTheEarlierBinding()
+{
+    QObject Owner;
+    TKavClientDataSet CDS(&Owner);
+    TSQLConnection *Connection = ToolConnection(&Owner, FPath);
+    TIBDatabase Database;
+    Database.SetDatabaseName(FPath);
+    Database.SetParams({QStringLiteral("user_name=tolvik"), QStringLiteral("password=tolvik")});
+    const auto Providers = [&] { return CDS.findChildren<TDataSetProvider *>(Qt::FindDirectChildrenOnly).size(); };
+    const auto Queries = [&] { return CDS.findChildren<TSQLQuery *>(Qt::FindDirectChildrenOnly).size(); };
+    QList<QPointer<QObject>> Earlier;
+    for (int Binding = 0; Binding < 3; ++Binding) {
+        CDS.SetConnection(Connection);
+        Earlier << CDS.OwnProvider() << CDS.OwnQuery();
+        QCOMPARE(Providers(), 1);
+        QCOMPARE(Queries(), 1);
+        QCOMPARE(CDS.SelectValue(QStringLiteral("select count(*) from passage")).toInt(), 10);
+    }
+    // A native binding after an SQL one keeps nothing of it: no transaction
+    // step on one database while statements go to the other.
+    CDS.SetConnection(&Database);
+    QCOMPARE(Providers(), 1);
+    QCOMPARE(Queries(), 0);
+    QVERIFY(!CDS.OwnQuery());
+    QVERIFY(!CDS.BoundConnection());
+    for (const QPointer<QObject> &Gone : std::as_const(Earlier))
+        QVERIFY(!Gone);
+    CDS.ExecSQL(QStringLiteral("update passage set montant = 5 where id = 1"));
+    QVERIFY(!CDS.OwnIBTransaction()->Active());
+    QPointer<TIBTransaction> Transaction = CDS.OwnIBTransaction();
+    CDS.SetConnection(Connection);
+    QVERIFY(!Transaction);
+    QVERIFY(!CDS.BoundIBDatabase());
+    QCOMPARE(CDS.SelectValue(QStringLiteral("select montant from passage where id = 1")).toDouble(), 5.0);
 }
 
 void TestClientDataSet::networkErrorConversion_data()

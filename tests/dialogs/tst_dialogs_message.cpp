@@ -198,7 +198,7 @@ void TestMessageDialog::messageLayout()
     QFETCH(QSize, FormSize);
     QFETCH(QSize, PanelSize);
 
-    std::unique_ptr<TShowMessageForm> Form(TShowMessageForm::CreateWithButtons(nullptr, 3));
+    const std::unique_ptr<TShowMessageForm> Form = TShowMessageForm::CreateWithButtons(nullptr, 3);
     Form->SetMessage(Text);
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));

@@ -214,6 +214,23 @@ private Q_SLOTS:
         delete Kept.data();
     }
 
+    void borrowingListFreesWhatItRead()
+    {
+        QPointer<QObject> First, Inner;
+        {
+            const auto List = LoadAs<LwListComponents>(
+                StoredList(false, QDir(FDir).filePath(QStringLiteral("journal.txt"))));
+            QVERIFY(List);
+            QVERIFY(!List->OwnsObject());
+            QCOMPARE(List->Items()->Count(), 3);
+            First = List->Items()->Items(0);
+            Inner = List->Items()->Items(1);
+            QCOMPARE(TCounted::Alive, 2);
+        }
+        QVERIFY(!First);
+        QVERIFY(!Inner);
+    }
+
     void brokenStreamsLeaveNothingBehind_data()
     {
         QTest::addColumn<bool>("ownsObject");

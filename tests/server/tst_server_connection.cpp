@@ -262,11 +262,10 @@ private Q_SLOTS:
         QVERIFY(W.Form->isVisible());
 
         StartServer();
-        QTest::ignoreMessage(QtWarningMsg, "Modal::WhenShown: no modal window appeared");
         const QString Second = Press();
-        // Lets the watch for an error box run out.
-        QTest::qWait(1200);
+        // The command has run to its end: an error box would have been answered.
         QVERIFY2(Second.isEmpty(), qPrintable(Second));
+        Modal::CancelPending();
         QVERIFY(W.PaneLines().endsWith(QStringLiteral("MISE A JOUR TERMINEE")));
         QVERIFY(QFile::exists(LogFilePath()));
         VerifyWorkedExampleCommitted(Database);

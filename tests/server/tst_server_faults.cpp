@@ -120,20 +120,21 @@ class TestServerFaults : public QObject {
 
     std::unique_ptr<TestServer> Server;
 
-    // Waits until the server runs the worker's update, then a little more.
+    // Waits until the server runs the worker's update and it has changed rows.
     void WaitUpdateRunning(const QString &Database)
     {
         TestDatabase Monitor(Database);
         QElapsedTimer Clock;
         Clock.start();
-        while (Monitor.Value(QStringLiteral("select count(*) from mon$statements where mon$state = 1 "
-                                            "and mon$sql_text containing 'update PASSAGE set montant'"))
+        while (Monitor.Value(QStringLiteral("select count(*) from mon$statements s "
+                                            "join mon$record_stats r on r.mon$stat_id = s.mon$stat_id "
+                                            "where s.mon$state = 1 and r.mon$record_updates > 0 "
+                                            "and s.mon$sql_text containing 'update PASSAGE set montant'"))
                    .toInt()
                == 0) {
             QVERIFY2(Clock.elapsed() < 30000, "the worker's update never ran");
             QTest::qWait(50);
         }
-        QTest::qWait(300);
     }
 
     // A database of Passages passages on the server (or a local file); an
