@@ -162,8 +162,15 @@ TVantreloIni::TVantreloIni(QObject *AOwner, const QString &Directory)
     const QString FileName = GetIniFileName(Directory);
     if (!FileExists(FileName))
         throw Exception(QStringLiteral("le fichier ") + FileName + QStringLiteral(" n'existe pas"));
+    // The missing keys are added in memory and the file written once: a big
+    // file is not rewritten once per key.
     const std::unique_ptr<ProfileFile> Ini = OpenIni(FileName);
+    Ini->HoldWrites();
     ReadKeys(*Ini);
+    Checked([&] {
+        Ini->UpdateFile();
+        return 0;
+    });
 }
 
 TVantreloIni::~TVantreloIni()
@@ -411,6 +418,7 @@ void TVantreloIni::SaveSettings()
     const std::string General = "General", Options = "Options", Debug = "Debug", CartePuce = "CartePuce",
                       Etats = "Etats", Affichage = "affichage";
     Checked([&] {
+        Ini->HoldWrites();
         Ini->WriteFlag(General, "debug", Fdebug);
         Ini->WriteString(Debug, "DebugScriptPath", FDebugScriptPath.toStdString());
         Ini->WriteString(Debug, "DebugEtatPath", FDebugEtatPath.toStdString());
@@ -439,6 +447,7 @@ void TVantreloIni::SaveSettings()
         Ini->WriteFlag(Affichage, "DisplayIsBousier", FDisplayIsBousier);
         Ini->WriteFlag(Affichage, "DisplayIsBousierMontant", FDisplayIsBousierMontant);
         Ini->WriteFlag(Options, "SearchIndivOnPassBadge", FSearchIndivOnPassBadge);
+        Ini->UpdateFile();
         return 0;
     });
 }
