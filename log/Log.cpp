@@ -9,15 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QTextEdit>
 #include <QtDebug>
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
+#ifdef Q_OS_WIN
+#include <QSaveFile>
+#else
+#include "platform/win/OSError.h"
+#include "platform/win/PosixFile.h"
 #endif
 
 namespace {
@@ -32,26 +33,6 @@ void ClearEdit(QWidget *Edit)
         Plain->clear();
     else if (auto *Rich = qobject_cast<QTextEdit *>(Edit))
         Rich->clear();
-}
-
-// The new file takes the owner of the one it replaces; false, errno set,
-// when it cannot (only an administrator may give a file away).
-bool KeepOwner(QSaveFile &File, const QString &Path)
-{
-#ifdef Q_OS_UNIX
-    struct stat Old {}, Now {};
-    if (::stat(QFile::encodeName(Path).constData(), &Old) != 0)
-        return true;
-    if (::fstat(File.handle(), &Now) != 0)
-        return false;
-    if (Now.st_uid == Old.st_uid && Now.st_gid == Old.st_gid)
-        return true;
-    return ::fchown(File.handle(), Old.st_uid, Old.st_gid) == 0 && ::fchmod(File.handle(), Old.st_mode & 07777) == 0;
-#else
-    Q_UNUSED(File);
-    Q_UNUSED(Path);
-    return true;
-#endif
 }
 
 } // namespace
@@ -141,23 +122,37 @@ void TLogger::Log(const QString &Text, quint8 Level)
 
 void TLogger::SaveToFile()
 {
-    // Written beside, flushed to disk and renamed over: a failure leaves the
-    // previous file whole.
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(FileName, File.errorString()));
     QStringEncoder Encoder(QStringConverter::System);
     QByteArray Bytes;
     for (const QString &Line : std::as_const(KeptLines))
         Bytes += Encoder.encode(Line + LineEnd);
+    const auto CreateError = [&](const QString &Reason) {
+        return EFCreateError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(FileName, Reason));
+    };
     const auto WriteError = [&](const QString &Reason) {
         return EStreamError(QStringLiteral("Erreur d'écriture dans le fichier \"%1\". %2").arg(FileName, Reason));
     };
-    if (!KeepOwner(File, FileName))
-        throw WriteError(qt_error_string(errno));
+    // Written beside, flushed to disk and renamed over: a failure leaves the
+    // previous file whole.
+#ifdef Q_OS_WIN
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        throw CreateError(File.errorString());
     if (File.write(Bytes) != Bytes.size() || !File.commit())
         throw WriteError(File.errorString());
+#else
+    const std::string Path = QFile::encodeName(FileName).toStdString();
+    try {
+        PosixFile::CheckWritable(Path);
+    } catch (const EOSError &E) {
+        throw CreateError(QString::fromUtf8(E.what()));
+    }
+    try {
+        PosixFile::Replace(Path, Bytes.toStdString());
+    } catch (const EOSError &E) {
+        throw WriteError(QString::fromUtf8(E.what()));
+    }
+#endif
 }
 
 void TLogger::FlushToFile()

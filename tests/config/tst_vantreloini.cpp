@@ -20,8 +20,6 @@ Q_DECLARE_METATYPE(Getter)
 
 namespace {
 
-
-
 // Every key of a fresh file, in the order the file gets them.
 const char *const CompletedFile =
     "[General]\r\ndebug=0\r\nBaseName=C:\\Vantrelo\\database\\data.gdb\r\nSQLDialect=3\r\nBaseServer=\r\n"
@@ -240,6 +238,62 @@ private Q_SLOTS:
         Expected.replace("BadgeCartePuceDelaiMemeBadge_ms=abc", "BadgeCartePuceDelaiMemeBadge_ms=3000");
         QCOMPARE(TestEnv::ReadFile(Path), Expected);
         QVERIFY(!TestEnv::ReadFile(Path).contains("[affichage]"));
+    }
+
+    // The suite's Windows programs write the file in Windows-1252 (or UTF-16,
+    // or UTF-8 with a byte-order mark): start and exit leave every byte, in
+    // any locale.
+    void accentedValuesSurviveStartAndExit_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("file");
+        const QString Text = QString::fromLatin1(CompletedFile)
+                                 .replace(QStringLiteral("C:\\Vantrelo\\database\\BackUp"),
+                                          QStringLiteral("C:\\Sauvegardes\\été"))
+                                 .replace(QStringLiteral("a:\\ExportFiches.txt"), QStringLiteral("a:\\Fiches élèves.txt"));
+        QByteArray Utf16("\xFF\xFE");
+        for (const QChar C : Text)
+            Utf16.append(static_cast<char>(C.unicode() & 0xFF)).append(static_cast<char>(C.unicode() >> 8));
+        for (const QByteArray &Locale : {QByteArray("C.UTF-8"), TestEnv::EightBitLocale()}) {
+            QTest::addRow("%s, Windows-1252", Locale.constData()) << Locale << Text.toLatin1();
+            QTest::addRow("%s, UTF-8", Locale.constData()) << Locale << "\xEF\xBB\xBF" + Text.toUtf8();
+            QTest::addRow("%s, UTF-16", Locale.constData()) << Locale << Utf16;
+        }
+    }
+
+    void accentedValuesSurviveStartAndExit()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, file);
+        const TestEnv::ScopedLocale Locale(locale);
+        QVERIFY2(Locale.Ok(), locale.constData());
+        const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
+        TestEnv::WriteFile(Path, file);
+        {
+            TVantreloIni Ini(nullptr, FIniDir);
+            QCOMPARE(Ini.DisqueDur(), QStringLiteral("C:\\Sauvegardes\\été"));
+            QCOMPARE(Ini.FilenameExportFiches(), QStringLiteral("a:\\Fiches élèves.txt"));
+        }
+        QCOMPARE(TestEnv::ReadFile(Path), file);
+    }
+
+    // The missing keys are written in one replacement at the end of start-up:
+    // when it fails (a full disk here), start-up ends and the file is whole.
+    void completionOnAFullDiskEndsStartUp()
+    {
+        const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
+        const QByteArray Before = "; " + QByteArray(16 * 1024, '-') + "\r\n[Options]\r\nCheckMaxId=1\r\n";
+        TestEnv::WriteFile(Path, Before);
+        OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", true)->WriteInteger("VieScolaire", 0);
+        {
+            const TestEnv::FileSizeLimit Limit(Before.size() + 100);
+            QVERIFY_THROWS_EXCEPTION(EInOutError, TVantreloIni(nullptr, FIniDir));
+        }
+        QCOMPARE(TestEnv::ReadFile(Path), Before);
+        QCOMPARE(QDir(FIniDir).entryList(QDir::Files), QStringList{QStringLiteral("Vantrelo.ini")});
+        TVantreloIni Completed(nullptr, FIniDir);
+        QVERIFY(Completed.CheckMaxId());
+        Completed.SetNoSave(true);
     }
 
     void hostileFilesAreCompletedWithoutDamage_data()
