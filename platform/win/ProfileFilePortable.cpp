@@ -94,6 +94,15 @@ void Classify(Line &L)
     Place(Text.substr(Equal + 1), L.ValueAt, L.ValueSize);
 }
 
+bool IsAscii(std::string_view Bytes)
+{
+    for (const char C : Bytes) {
+        if (static_cast<unsigned char>(C) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // The first key line of a name, and the first of them that has a value.
 struct KeyLines {
     std::size_t First = None;
@@ -123,17 +132,17 @@ struct Content {
     {
         return Code == Encoding::Windows1252 ? PosixText::ToWindows1252(Text) : PosixText::ValidUtf8(Text);
     }
-    std::string FoldedName(const Line &L) const { return PosixText::Folded(Decode(L.Name())); }
-};
-
-bool IsAscii(std::string_view Bytes)
-{
-    for (const char C : Bytes) {
-        if (static_cast<unsigned char>(C) >= 0x80)
-            return false;
+    std::string FoldedName(const Line &L) const
+    {
+        const std::string_view Name = L.Name();
+        if (!IsAscii(Name))
+            return PosixText::Folded(Decode(Name));
+        std::string Result(Name);
+        for (char &Ch : Result)
+            Ch = Ch >= 'A' && Ch <= 'Z' ? static_cast<char>(Ch + 32) : Ch;
+        return Result;
     }
-    return true;
-}
+};
 
 // The encoding comes from the file alone, never from the locale: a
 // byte-order mark, else UTF-8 when the bytes are UTF-8 and not all ASCII
@@ -395,6 +404,7 @@ private:
     static std::unordered_map<std::string, KeyLines> &Keys(const Content &C, Block &B)
     {
         if (!B.Indexed) {
+            B.Keys.reserve(B.Lines.size());
             for (std::size_t I = 0; I < B.Lines.size(); ++I) {
                 const Line &L = B.Lines[I];
                 if (L.Kind != LineKind::Key)
