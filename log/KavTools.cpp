@@ -11,8 +11,9 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include "platform/win/PosixText.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,7 +74,8 @@ QString ExtractFileExt(const QString &Path)
 #else
 [[noreturn]] void RaiseOSError(int Code)
 {
-    throw Exception(QString::fromLocal8Bit(std::strerror(Code)));
+    // As UTF-8 whatever the locale's code page (Qt reads local text as UTF-8).
+    throw Exception(QString::fromStdString(PosixText::ErrorText(Code)));
 }
 
 // Closes both ends, drops the half-written target and raises the error.

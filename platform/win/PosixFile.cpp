@@ -127,9 +127,11 @@ void Replace(const std::string &FileName, const std::string &Data)
         struct stat Now {};
         if (fstat(Fd, &Now) != 0)
             Abandon(errno);
-        if ((Now.st_uid != Old.st_uid || Now.st_gid != Old.st_gid) && fchown(Fd, Old.st_uid, Old.st_gid) != 0)
+        const bool Owned = Now.st_uid != Old.st_uid || Now.st_gid != Old.st_gid;
+        if (Owned && fchown(Fd, Old.st_uid, Old.st_gid) != 0)
             Abandon(errno);
-        if (fchmod(Fd, Old.st_mode & 07777) != 0)
+        // Left alone when already right: some file systems refuse any change.
+        if ((Owned || (Now.st_mode & 07777) != (Old.st_mode & 07777)) && fchmod(Fd, Old.st_mode & 07777) != 0)
             Abandon(errno);
     }
     if (fsync(Fd) != 0)
