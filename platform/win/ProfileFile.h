@@ -4,8 +4,9 @@
 // are matched without regard to case, blanks around names and values are
 // ignored, surrounding quotes are removed, the first of duplicated keys wins;
 // lines end at CR, LF or CR LF. Texts are UTF-8; the file is Windows-1252
-// unless a byte-order mark says UTF-8 or UTF-16. Failed writes throw
-// EOSError with the system's message.
+// unless a byte-order mark says UTF-8 or UTF-16 (the portable backend also
+// keeps as UTF-8 a file whose bytes are UTF-8 and not all ASCII). Failed
+// writes throw EOSError with the system's message.
 
 #include <memory>
 #include <string>
