@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using Getter = std::function<QString(const TVantreloIni &)>;
 Q_DECLARE_METATYPE(Getter)
@@ -275,6 +277,58 @@ private Q_SLOTS:
             QCOMPARE(Ini.FilenameExportFiches(), QStringLiteral("a:\\Fiches élèves.txt"));
         }
         QCOMPARE(TestEnv::ReadFile(Path), file);
+    }
+
+    // Start-up writes the file once whatever the number of missing keys, and
+    // the exit save once when a value changed, not at all otherwise: counted
+    // as the replacements that land on the file's name.
+    void completionAndSaveWriteTheFileOnce_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("atStart");
+        QTest::addColumn<int>("atExit");
+        QTest::addColumn<QByteArray>("after");
+        QByteArray Missing = CompletedFile;
+        Missing.replace("SQLDialect=3\r\n", "").replace("LogInDatabase=0\r\n", "").replace("debug=0", "debug=true");
+        // The missing keys go at the end of their sections.
+        QByteArray Completed = Missing;
+        Completed.replace("debug=true", "debug=0")
+            .replace("InterBase\\bin\r\n", "InterBase\\bin\r\nSQLDialect=3\r\n")
+            .replace("SearchIndivOnPassBadge=1\r\n", "SearchIndivOnPassBadge=1\r\nLogInDatabase=0\r\n");
+        QTest::newRow("complete file") << QByteArray(CompletedFile) << 0 << 0 << QByteArray(CompletedFile);
+        QTest::newRow("keys missing, a flag to normalise") << Missing << 1 << 1 << Completed;
+        QTest::newRow("empty file") << QByteArray() << 1 << 0 << QByteArray(CompletedFile);
+    }
+
+    void completionAndSaveWriteTheFileOnce()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, atStart);
+        QFETCH(int, atExit);
+        QFETCH(QByteArray, after);
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), file);
+        const int Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(Watch >= 0);
+        QVERIFY(inotify_add_watch(Watch, QFile::encodeName(FIniDir).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+        const auto Replacements = [Watch] {
+            int Count = 0;
+            alignas(inotify_event) char Buffer[4096];
+            for (ssize_t Size; (Size = read(Watch, Buffer, sizeof Buffer)) > 0;) {
+                for (char *At = Buffer; At < Buffer + Size;) {
+                    const auto *Event = reinterpret_cast<const inotify_event *>(At);
+                    if (Event->len && QByteArray(Event->name) == "Vantrelo.ini")
+                        ++Count;
+                    At += sizeof(inotify_event) + Event->len;
+                }
+            }
+            return Count;
+        };
+        auto Ini = std::make_unique<TVantreloIni>(nullptr, FIniDir);
+        QCOMPARE(Replacements(), atStart);
+        Ini.reset();
+        QCOMPARE(Replacements(), atExit);
+        close(Watch);
+        QCOMPARE(TestEnv::ReadFile(FIniDir + QStringLiteral("/Vantrelo.ini")), after);
     }
 
     // The missing keys are written in one replacement at the end of start-up:
