@@ -144,8 +144,15 @@ TVantreloIni::TVantreloIni(QObject *AOwner, const QString &Directory)
     const QString FileName = GetIniFileName(Directory);
     if (!FileExists(FileName))
         throw Exception(QStringLiteral("le fichier ") + FileName + QStringLiteral(" n'existe pas"));
+    // The missing keys are added in memory and the file written once: a big
+    // file is not rewritten once per key.
     const std::unique_ptr<ProfileFile> Ini = OpenIni(FileName);
+    Ini->HoldWrites();
     ReadKeys(*Ini);
+    Checked([&] {
+        Ini->UpdateFile();
+        return 0;
+    });
 }
 
 TVantreloIni::~TVantreloIni()
@@ -486,6 +493,7 @@ void TVantreloIni::SaveSettings()
             Saved.push_back(&Row);
     std::sort(Saved.begin(), Saved.end(), [](const TKeyRow *A, const TKeyRow *B) { return A->Saved < B->Saved; });
     Checked([&] {
+        Ini->HoldWrites();
         for (const TKeyRow *Row : Saved) {
             // The save has always spelled this section in lower case; sections
             // match without regard to case, so only a new file shows it.
@@ -503,6 +511,7 @@ void TVantreloIni::SaveSettings()
                 },
                 Row->Field);
         }
+        Ini->UpdateFile();
         return 0;
     });
 }

@@ -15,6 +15,13 @@
 #include <QtDebug>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <QSaveFile>
+#else
+#include "OSError.h"
+#include "PosixFile.h"
+#endif
+
 namespace {
 
 void ClearEdit(QWidget *Edit)
@@ -114,25 +121,46 @@ void TLogger::Log(const QString &Text, quint8 Level)
 
 void TLogger::SaveToFile()
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(
-            QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(FileName, File.errorString()));
     QStringEncoder Encoder(QStringConverter::System);
     QByteArray Bytes;
     for (const QString &Line : std::as_const(KeptLines))
         Bytes += Encoder.encode(Line + LineEnd);
-    if (File.write(Bytes) != Bytes.size() || !File.flush())
-        throw EStreamError(
-            QStringLiteral("Erreur d'écriture dans le fichier \"%1\". %2").arg(FileName, File.errorString()));
+    const auto CreateError = [&](const QString &Reason) {
+        return EFCreateError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(FileName, Reason));
+    };
+    const auto WriteError = [&](const QString &Reason) {
+        return EStreamError(QStringLiteral("Erreur d'écriture dans le fichier \"%1\". %2").arg(FileName, Reason));
+    };
+    // Written beside, flushed to disk and renamed over: a failure leaves the
+    // previous file whole.
+#ifdef Q_OS_WIN
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        throw CreateError(File.errorString());
+    if (File.write(Bytes) != Bytes.size() || !File.commit())
+        throw WriteError(File.errorString());
+#else
+    const std::string Path = QFile::encodeName(FileName).toStdString();
+    try {
+        PosixFile::CheckWritable(Path);
+    } catch (const EOSError &E) {
+        throw CreateError(QString::fromUtf8(E.what()));
+    }
+    try {
+        PosixFile::Replace(Path, Bytes.toStdString());
+    } catch (const EOSError &E) {
+        throw WriteError(QString::fromUtf8(E.what()));
+    }
+#endif
 }
 
 void TLogger::FlushToFile()
 {
     if (FileName.isEmpty())
         return;
+    // An oversized file is replaced whole; it is not deleted first, so that a
+    // failing save leaves it as it was.
     if (FileSizeOf(FileName) > MaxFileSize) {
-        QFile::remove(FileName);
         SaveToFile();
         return;
     }

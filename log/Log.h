@@ -28,7 +28,9 @@ public:
     // Creates the path's missing directories; the file is not touched.
     void SetFileName(const QString &Path);
     void Log(const QString &Text, quint8 Level);
-    // Rewrites the whole file from KeptLines; EFCreateError when it cannot.
+    // Rewrites the whole file from KeptLines, or leaves it as it was:
+    // EFCreateError when it cannot be created, EStreamError when it cannot be
+    // written.
     void SaveToFile();
     // Appends KeptLines under a banner, or replaces a file above MaxFileSize.
     void FlushToFile();

@@ -1,48 +1,48 @@
 #include "PosixText.h"
 
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
-#include <langinfo.h>
+#include <cwchar>
 
 namespace PosixText {
 namespace {
 
-const char *Codeset()
-{
-    return nl_langinfo(CODESET);
-}
+constexpr char32_t Invalid = 0xFFFFFFFF;
+constexpr char32_t Replacement = 0xFFFD;
 
-std::u32string ToUtf32(std::string_view Text)
+// Characters of Windows-1252 bytes 0x80 to 0x9F.
+constexpr char16_t Upper1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The character starting at I, I moved past it; Invalid (I moved by one)
+// when the bytes there are no well-formed character. Surrogates pass only
+// when Surrogates is true.
+char32_t Next(std::string_view Text, std::size_t &I, bool Surrogates)
 {
-    std::u32string Result;
-    std::size_t I = 0;
-    while (I < Text.size()) {
-        const auto C = static_cast<unsigned char>(Text[I]);
-        int Length = C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 0;
-        char32_t Code = Length == 1 ? C : Length == 2 ? (C & 0x1F) : Length == 3 ? (C & 0x0F) : (C & 0x07);
-        bool Valid = Length > 0 && I + Length <= Text.size();
-        for (int K = 1; Valid && K < Length; ++K) {
-            const auto Next = static_cast<unsigned char>(Text[I + K]);
-            Valid = (Next & 0xC0) == 0x80;
-            Code = (Code << 6) | (Next & 0x3F);
-        }
-        if (Valid && Length > 1) {
-            static const char32_t Minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-            Valid = Code >= Minimum[Length] && Code <= 0x10FFFF && (Code < 0xD800 || Code > 0xDFFF);
-        }
-        if (!Valid) {
-            Result.push_back(0xFFFD);
-            ++I;
-            continue;
-        }
-        Result.push_back(Code);
-        I += Length;
+    const auto C = static_cast<unsigned char>(Text[I]);
+    const int Length = C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 0;
+    char32_t Code = Length == 1 ? C : Length == 2 ? (C & 0x1F) : Length == 3 ? (C & 0x0F) : (C & 0x07);
+    bool Valid = Length > 0 && I + Length <= Text.size();
+    for (int K = 1; Valid && K < Length; ++K) {
+        const auto More = static_cast<unsigned char>(Text[I + K]);
+        Valid = (More & 0xC0) == 0x80;
+        Code = (Code << 6) | (More & 0x3F);
     }
-    return Result;
+    if (Valid && Length > 1) {
+        static const char32_t Minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        Valid = Code >= Minimum[Length] && Code <= 0x10FFFF && (Surrogates || Code < 0xD800 || Code > 0xDFFF);
+    }
+    if (!Valid) {
+        ++I;
+        return Invalid;
+    }
+    I += Length;
+    return Code;
 }
 
-void AppendUtf8(std::string &Out, char32_t Code)
+void Append(std::string &Out, char32_t Code)
 {
     if (Code < 0x80) {
         Out.push_back(static_cast<char>(Code));
@@ -61,93 +61,156 @@ void AppendUtf8(std::string &Out, char32_t Code)
     }
 }
 
-std::string ValidUtf8(std::string_view Text)
+void AppendUnit(std::string &Out, char32_t Unit, bool BigEndian)
 {
-    std::string Out;
-    for (char32_t Code : ToUtf32(Text))
-        AppendUtf8(Out, Code);
-    return Out;
-}
-
-// Runs iconv one character at a time so that a failing character can be
-// replaced and the rest still converted.
-std::string Convert(std::string_view Input, const char *To, const char *From, std::string_view Replacement)
-{
-    iconv_t Cd = iconv_open(To, From);
-    if (Cd == reinterpret_cast<iconv_t>(-1))
-        return std::string(Input);
-    std::string Out;
-    char Buffer[64];
-    char *In = const_cast<char *>(Input.data());
-    std::size_t InLeft = Input.size();
-    while (InLeft > 0) {
-        char *OutPtr = Buffer;
-        std::size_t OutLeft = sizeof Buffer;
-        const std::size_t Done = iconv(Cd, &In, &InLeft, &OutPtr, &OutLeft);
-        Out.append(Buffer, OutPtr - Buffer);
-        if (Done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // Skip the offending input: one UTF-8 character or one byte.
-            std::size_t Skip = 1;
-            if (std::strcmp(From, "UTF-8") == 0) {
-                while (Skip < InLeft && (static_cast<unsigned char>(In[Skip]) & 0xC0) == 0x80)
-                    ++Skip;
-            }
-            In += Skip;
-            InLeft -= Skip;
-            Out.append(Replacement);
-            iconv(Cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(Cd);
-    return Out;
+    const char High = static_cast<char>(Unit >> 8), Low = static_cast<char>(Unit & 0xFF);
+    Out.push_back(BigEndian ? High : Low);
+    Out.push_back(BigEndian ? Low : High);
 }
 
 char32_t Fold(char32_t C)
 {
-    if (C >= 'A' && C <= 'Z')
+    if ((C >= 'A' && C <= 'Z') || (C >= 0xC0 && C <= 0xDE && C != 0xD7))
         return C + 32;
-    if (C >= 0xC0 && C <= 0xDE && C != 0xD7)
-        return C + 32;
-    return C;
+    switch (C) {
+    case 0x0152: case 0x0160: case 0x017D: return C + 1;
+    case 0x0178: return 0xFF;
+    default: return C;
+    }
 }
 
 } // namespace
 
-bool LocaleIsUtf8()
+bool IsUtf8(std::string_view Bytes)
 {
-    const std::string Name = Codeset();
-    return Name == "UTF-8" || Name == "utf8" || Name == "ANSI_X3.4-1968" || Name == "ASCII";
-}
-
-std::string Decode(std::string_view Bytes, bool Utf8)
-{
-    if (Utf8)
-        return ValidUtf8(Bytes);
-    return Convert(Bytes, "UTF-8", Codeset(), "\xEF\xBF\xBD");
-}
-
-std::string Encode(std::string_view Text, bool Utf8)
-{
-    if (Utf8)
-        return std::string(Text);
-    return Convert(Text, Codeset(), "UTF-8", "?");
-}
-
-bool SameName(std::string_view A, std::string_view B)
-{
-    const std::u32string X = ToUtf32(A), Y = ToUtf32(B);
-    if (X.size() != Y.size())
-        return false;
-    for (std::size_t I = 0; I < X.size(); ++I) {
-        if (Fold(X[I]) != Fold(Y[I]))
+    for (std::size_t I = 0; I < Bytes.size();) {
+        if (Next(Bytes, I, false) == Invalid)
             return false;
     }
     return true;
 }
 
+std::string ValidUtf8(std::string_view Bytes)
+{
+    std::string Out;
+    Out.reserve(Bytes.size());
+    for (std::size_t I = 0; I < Bytes.size();) {
+        const char32_t Code = Next(Bytes, I, false);
+        Append(Out, Code == Invalid ? Replacement : Code);
+    }
+    return Out;
+}
+
+std::string FromWindows1252(std::string_view Bytes)
+{
+    std::string Out;
+    Out.reserve(Bytes.size());
+    for (const char Byte : Bytes) {
+        const auto C = static_cast<unsigned char>(Byte);
+        Append(Out, C >= 0x80 && C < 0xA0 ? Upper1252[C - 0x80] : C);
+    }
+    return Out;
+}
+
+std::string ToWindows1252(std::string_view Text)
+{
+    std::string Out;
+    Out.reserve(Text.size());
+    for (std::size_t I = 0; I < Text.size();) {
+        const char32_t Code = Next(Text, I, false);
+        char Byte = '?';
+        if (Code < 0x80 || (Code >= 0xA0 && Code <= 0xFF)) {
+            Byte = static_cast<char>(Code);
+        } else {
+            for (int K = 0; K < 32; ++K) {
+                if (Upper1252[K] == Code)
+                    Byte = static_cast<char>(0x80 + K);
+            }
+        }
+        Out.push_back(Byte);
+    }
+    return Out;
+}
+
+std::string FromUtf16(std::string_view Bytes, bool BigEndian)
+{
+    std::string Out;
+    Out.reserve(Bytes.size());
+    auto Unit = [&](std::size_t I) -> char32_t {
+        const auto A = static_cast<unsigned char>(Bytes[I]), B = static_cast<unsigned char>(Bytes[I + 1]);
+        return BigEndian ? (A << 8 | B) : (B << 8 | A);
+    };
+    for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
+        const char32_t First = Unit(I);
+        if (First >= 0xD800 && First < 0xDC00 && I + 3 < Bytes.size()) {
+            const char32_t Second = Unit(I + 2);
+            if (Second >= 0xDC00 && Second < 0xE000) {
+                Append(Out, 0x10000 + ((First - 0xD800) << 10) + (Second - 0xDC00));
+                I += 2;
+                continue;
+            }
+        }
+        Append(Out, First);
+    }
+    return Out;
+}
+
+std::string ToUtf16(std::string_view Text, bool BigEndian)
+{
+    std::string Out;
+    Out.reserve(Text.size() * 2);
+    for (std::size_t I = 0; I < Text.size();) {
+        char32_t Code = Next(Text, I, true);
+        if (Code == Invalid)
+            Code = Replacement;
+        if (Code >= 0x10000) {
+            AppendUnit(Out, 0xD800 + ((Code - 0x10000) >> 10), BigEndian);
+            AppendUnit(Out, 0xDC00 + ((Code - 0x10000) & 0x3FF), BigEndian);
+        } else {
+            AppendUnit(Out, Code, BigEndian);
+        }
+    }
+    return Out;
+}
+
+std::string Folded(std::string_view Name)
+{
+    std::string Out;
+    Out.reserve(Name.size());
+    for (std::size_t I = 0; I < Name.size();) {
+        const char32_t Code = Next(Name, I, true);
+        Append(Out, Code == Invalid ? Replacement : Fold(Code));
+    }
+    return Out;
+}
+
+bool SameName(std::string_view A, std::string_view B)
+{
+    return Folded(A) == Folded(B);
+}
+
 std::string ErrorText(int Error)
 {
-    return std::strerror(Error);
+    char Buffer[256];
+    const char *Text = strerror_r(Error, Buffer, sizeof Buffer);
+    // The message is in the locale's code page: decoded character by
+    // character through the locale, an undecodable byte giving U+FFFD.
+    std::string Out;
+    std::mbstate_t State {};
+    const std::size_t Size = std::strlen(Text);
+    for (std::size_t I = 0; I < Size;) {
+        wchar_t Wide = 0;
+        const std::size_t Used = std::mbrtowc(&Wide, Text + I, Size - I, &State);
+        if (Used == static_cast<std::size_t>(-1) || Used == static_cast<std::size_t>(-2)) {
+            Append(Out, Replacement);
+            State = {};
+            ++I;
+            continue;
+        }
+        Append(Out, static_cast<char32_t>(Wide));
+        I += Used == 0 ? 1 : Used;
+    }
+    return Out;
 }
 
 } // namespace PosixText

@@ -1,19 +1,23 @@
 // Portable backend: an own parser that reads as the Windows profile functions
-// do, and writes one line at a time so that every other line keeps its bytes.
+// do, and changes one line per write so that every other line keeps its
+// bytes and its line end. The file is read once and kept while it does not
+// change on disk; each write replaces it whole (PosixFile::Replace).
 
 #include "OSError.h"
+#include "PosixFile.h"
 #include "PosixText.h"
 #include "ProfileFile.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
+#include <cstdint>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-const std::string Utf8Bom = "\xEF\xBB\xBF";
+constexpr std::size_t None = std::string::npos;
 
 bool IsBlank(char C)
 {
@@ -37,67 +41,168 @@ std::string Unquote(std::string S)
     return S;
 }
 
+// How the file stores its text. A UTF-16 file is held as UTF-8 in memory
+// (lone surrogates included) and turned back into the same units on save.
+enum class Encoding { Windows1252, Utf8, Utf16LE, Utf16BE };
+
 enum class LineKind { Other, Section, Key };
 
 struct Line {
-    std::string Bytes;   // without its line end
-    std::string End;     // "\r\n", "\n" or empty for a last line without one
+    std::string Bytes;          // without its line end
+    std::string End;            // "\r\n", "\n", "\r", or empty for a last line without one
     LineKind Kind = LineKind::Other;
-    std::string Name;    // raw bytes of the section or key name
-    std::string Value;   // raw bytes of a key's value
+    bool HasValue = false;      // false for a key written as its bare name
+    std::size_t NameAt = 0, NameSize = 0;    // the section's or key's name within Bytes
+    std::size_t ValueAt = 0, ValueSize = 0;  // a key's value within Bytes
+
+    std::string_view Name() const { return std::string_view(Bytes).substr(NameAt, NameSize); }
+    std::string_view Value() const { return std::string_view(Bytes).substr(ValueAt, ValueSize); }
+};
+
+void Classify(Line &L)
+{
+    const std::string_view Text = Trim(L.Bytes);
+    const std::size_t Start = static_cast<std::size_t>(Text.data() - L.Bytes.data());
+    L.Kind = LineKind::Other;
+    L.HasValue = false;
+    if (Text.empty() || Text.front() == ';')
+        return;
+    auto Place = [&](std::string_view Part, std::size_t &At, std::size_t &Size) {
+        const std::string_view Trimmed = Trim(Part);
+        At = static_cast<std::size_t>(Trimmed.data() - L.Bytes.data());
+        Size = Trimmed.size();
+    };
+    if (Text.front() == '[') {
+        const std::size_t Close = Text.rfind(']');
+        if (Close != std::string_view::npos) {
+            L.Kind = LineKind::Section;
+            Place(Text.substr(1, Close - 1), L.NameAt, L.NameSize);
+        }
+        return;
+    }
+    L.Kind = LineKind::Key;
+    const std::size_t Equal = Text.find('=');
+    if (Equal == std::string_view::npos) {
+        // A bare name is that key with no value: it reads as missing, yet
+        // hides a later key of the same name.
+        L.NameAt = Start;
+        L.NameSize = Text.size();
+        return;
+    }
+    L.HasValue = true;
+    Place(Text.substr(0, Equal), L.NameAt, L.NameSize);
+    Place(Text.substr(Equal + 1), L.ValueAt, L.ValueSize);
+}
+
+bool IsAscii(std::string_view Bytes)
+{
+    for (const char C : Bytes) {
+        if (static_cast<unsigned char>(C) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The first key line of a name, and the first of them that has a value.
+struct KeyLines {
+    std::size_t First = None;
+    std::size_t FirstValued = None;
+};
+
+// A section's lines, its header first; the block before any header has none.
+struct Block {
+    std::vector<Line> Lines;
+    bool Indexed = false;
+    std::unordered_map<std::string, KeyLines> Keys;  // by folded name
 };
 
 struct Content {
-    bool Utf8 = false;
+    Encoding Code = Encoding::Windows1252;
     std::string Bom;
-    std::vector<Line> Lines;
+    std::string Tail;           // the odd last byte of a UTF-16 file
+    std::string Eol = "\r\n";   // the file's first line end, for new lines
+    std::vector<Block> Blocks;
+    std::unordered_map<std::string, std::size_t> Sections;  // folded name -> first block
+
+    std::string Decode(std::string_view Bytes) const
+    {
+        return Code == Encoding::Windows1252 ? PosixText::FromWindows1252(Bytes) : PosixText::ValidUtf8(Bytes);
+    }
+    std::string Encode(std::string_view Text) const
+    {
+        return Code == Encoding::Windows1252 ? PosixText::ToWindows1252(Text) : PosixText::ValidUtf8(Text);
+    }
+    std::string FoldedName(const Line &L) const
+    {
+        const std::string_view Name = L.Name();
+        if (!IsAscii(Name))
+            return PosixText::Folded(Decode(Name));
+        std::string Result(Name);
+        for (char &Ch : Result)
+            Ch = Ch >= 'A' && Ch <= 'Z' ? static_cast<char>(Ch + 32) : Ch;
+        return Result;
+    }
 };
 
+// The encoding comes from the file alone, never from the locale: a
+// byte-order mark, else UTF-8 when the bytes are UTF-8 and not all ASCII
+// (a file written by a UTF-8 tool), else Windows-1252 as the suite writes.
 Content Parse(const std::string &Data)
 {
-    Content Result;
-    std::size_t Pos = 0;
-    if (Data.compare(0, Utf8Bom.size(), Utf8Bom) == 0) {
-        Result.Bom = Utf8Bom;
-        Pos = Utf8Bom.size();
+    Content C;
+    std::string Text;
+    if (Data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        C.Code = Encoding::Utf8;
+        C.Bom = Data.substr(0, 3);
+        Text = Data.substr(3);
+    } else if (Data.compare(0, 2, "\xFF\xFE") == 0 || Data.compare(0, 2, "\xFE\xFF") == 0) {
+        C.Code = Data[0] == '\xFF' ? Encoding::Utf16LE : Encoding::Utf16BE;
+        C.Bom = Data.substr(0, 2);
+        const std::size_t Units = (Data.size() - 2) / 2 * 2;
+        Text = PosixText::FromUtf16(std::string_view(Data).substr(2, Units), C.Code == Encoding::Utf16BE);
+        C.Tail = Data.substr(2 + Units);
+    } else {
+        C.Code = !IsAscii(Data) && PosixText::IsUtf8(Data) ? Encoding::Utf8 : Encoding::Windows1252;
+        Text = Data;
     }
-    Result.Utf8 = !Result.Bom.empty() || PosixText::LocaleIsUtf8();
-    while (Pos < Data.size()) {
-        Line L;
-        const std::size_t Newline = Data.find('\n', Pos);
-        const std::size_t Stop = Newline == std::string::npos ? Data.size() : Newline;
-        std::size_t TextStop = Stop;
-        if (Newline != std::string::npos) {
-            if (TextStop > Pos && Data[TextStop - 1] == '\r')
-                --TextStop;
-            L.End = Data.substr(TextStop, Newline + 1 - TextStop);
-        }
-        L.Bytes = Data.substr(Pos, TextStop - Pos);
-        Pos = Newline == std::string::npos ? Data.size() : Newline + 1;
 
-        const std::string_view Text = Trim(L.Bytes);
-        const std::size_t Close = Text.rfind(']');
-        if (!Text.empty() && Text.front() == '[' && Close != std::string_view::npos) {
-            L.Kind = LineKind::Section;
-            L.Name = std::string(Trim(Text.substr(1, Close - 1)));
-        } else if (const std::size_t Equal = Text.find('=');
-                   Equal != std::string_view::npos && Text.front() != ';') {
-            // A name without "=" is no key: it reads as missing.
-            L.Kind = LineKind::Key;
-            L.Name = std::string(Trim(Text.substr(0, Equal)));
-            L.Value = std::string(Trim(Text.substr(Equal + 1)));
+    C.Blocks.emplace_back();
+    bool EolFound = false;
+    std::size_t Pos = 0;
+    while (Pos < Text.size()) {
+        Line L;
+        const std::size_t Stop = std::min(Text.find_first_of("\r\n", Pos), Text.size());
+        std::size_t Next = Stop;
+        if (Stop < Text.size())
+            Next += Text.compare(Stop, 2, "\r\n") == 0 ? 2 : 1;
+        L.Bytes = Text.substr(Pos, Stop - Pos);
+        L.End = Text.substr(Stop, Next - Stop);
+        Pos = Next;
+        if (!EolFound && !L.End.empty()) {
+            C.Eol = L.End;
+            EolFound = true;
         }
-        Result.Lines.push_back(std::move(L));
+        Classify(L);
+        if (L.Kind == LineKind::Section) {
+            C.Blocks.emplace_back();
+            C.Sections.emplace(C.FoldedName(L), C.Blocks.size() - 1);
+        }
+        C.Blocks.back().Lines.push_back(std::move(L));
     }
-    return Result;
+    return C;
 }
 
-// Line range [First, Stop) of the first section of that name; First is the
-// header, or npos when there is none.
-struct SectionRange {
-    std::size_t First = std::string::npos;
-    std::size_t Stop = 0;
-};
+std::string Serialize(const Content &C)
+{
+    std::string Text;
+    for (const Block &B : C.Blocks) {
+        for (const Line &L : B.Lines)
+            Text.append(L.Bytes).append(L.End);
+    }
+    if (C.Code == Encoding::Utf16LE || C.Code == Encoding::Utf16BE)
+        Text = PosixText::ToUtf16(Text, C.Code == Encoding::Utf16BE);
+    return C.Bom + Text + C.Tail;
+}
 
 class PortableProfileFile final : public ProfileFile {
 public:
@@ -106,10 +211,9 @@ public:
     std::string ReadString(const std::string &Section, const std::string &Key,
                            const std::string &Default) override
     {
-        const Content &C = Load();
-        const Line *Found = FindKey(C, Section, Key);
-        if (Found)
-            return Unquote(PosixText::Decode(Found->Value, C.Utf8));
+        Content &C = Load();
+        if (const Line *Found = FindKey(C, Section, Key, false); Found && Found->HasValue)
+            return Unquote(C.Decode(Found->Value()));
         std::string Result = Default;
         while (!Result.empty() && Result.back() == ' ')
             Result.pop_back();
@@ -149,9 +253,10 @@ public:
         return static_cast<int>(Minus ? 0u - Total : Total);
     }
 
+    // As the system lists a section's keys: a bare name is not among them.
     bool KeyExists(const std::string &Section, const std::string &Key) override
     {
-        return FindKey(Load(), Section, Key) != nullptr;
+        return FindKey(Load(), Section, Key, true) != nullptr;
     }
 
     void WriteString(const std::string &Section, const std::string &Key, const std::string &Value) override
@@ -161,148 +266,184 @@ public:
             if (Part->find_first_of("\r\n") != std::string::npos)
                 throw EOSError(PosixText::ErrorText(EINVAL));
         }
-        struct stat Info {};
-        if (stat(FileName().c_str(), &Info) == 0 && (Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            throw EOSError(PosixText::ErrorText(EACCES));
+        Content &C = Load();
+        // A file that could not be read is never replaced by what little is known of it.
+        if (!FReadError.empty())
+            throw EOSError(FReadError);
+        PosixFile::CheckWritable(FileName());
+        if (!Change(C, Section, Key, Value))
+            return;
+        FDirty = true;
+        if (!FHeld)
+            Save();
+    }
 
-        Content C = Load();
-        const std::string Eol = LineEnd(C);
-        const std::string NewValue = PosixText::Encode(Value, C.Utf8);
-        const SectionRange Range = FindSection(C, Section);
-        if (Range.First == std::string::npos) {
-            Terminate(C, C.Lines.size(), Eol);
-            C.Lines.push_back({"[" + PosixText::Encode(Section, C.Utf8) + "]", Eol, LineKind::Section, {}, {}});
-            C.Lines.push_back({PosixText::Encode(Key, C.Utf8) + "=" + NewValue, Eol, LineKind::Key, {}, {}});
-        } else if (Line *Existing = FindKeyIn(C, Range, Key)) {
-            Existing->Bytes = Existing->Name + "=" + NewValue;
-        } else {
-            std::size_t After = Range.First;
-            for (std::size_t I = Range.First + 1; I < Range.Stop; ++I) {
-                if (!Trim(C.Lines[I].Bytes).empty())
-                    After = I;
-            }
-            Terminate(C, After + 1, Eol);
-            C.Lines.insert(C.Lines.begin() + After + 1,
-                           Line{PosixText::Encode(Key, C.Utf8) + "=" + NewValue, Eol, LineKind::Key, {}, {}});
-        }
-        Save(C);
+    void HoldWrites() override { FHeld = true; }
+
+    void UpdateFile() override
+    {
+        FHeld = false;
+        if (FDirty)
+            Save();
     }
 
 private:
-    const Content &Load()
+    Content &Load()
     {
-        struct stat Info {};
-        if (stat(FileName().c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
-            FContent = Content{};
-            FContent.Utf8 = PosixText::LocaleIsUtf8();
-            FLoaded = false;
+        if (FHeld && FLoaded)
             return FContent;
-        }
-        if (FLoaded && Info.st_size == FSize && Info.st_mtim.tv_sec == FTime.tv_sec
-            && Info.st_mtim.tv_nsec == FTime.tv_nsec)
+        struct stat Info {};
+        const bool Exists = stat(FileName().c_str(), &Info) == 0;
+        if (FLoaded && Exists == FExisted
+            && (!Exists
+                || (Info.st_size == FSize && Info.st_mtim.tv_sec == FTime.tv_sec
+                    && Info.st_mtim.tv_nsec == FTime.tv_nsec)))
             return FContent;
         std::string Data;
-        const int Fd = open(FileName().c_str(), O_RDONLY | O_CLOEXEC);
-        if (Fd >= 0) {
-            char Buffer[65536];
-            ssize_t Count;
-            while ((Count = read(Fd, Buffer, sizeof Buffer)) > 0)
-                Data.append(Buffer, static_cast<std::size_t>(Count));
-            close(Fd);
+        FReadError.clear();
+        try {
+            PosixFile::Read(FileName(), Data);
+        } catch (const EOSError &E) {
+            FReadError = E.what();
+            Data.clear();
         }
         FContent = Parse(Data);
-        FLoaded = Fd >= 0;
-        FSize = Info.st_size;
-        FTime = Info.st_mtim;
+        FLoaded = FReadError.empty();
+        Remember(Exists, Info);
         return FContent;
     }
 
-    void Save(Content &C)
+    void Remember(bool Exists, const struct stat &Info)
     {
-        std::string Data = C.Bom;
-        for (const Line &L : C.Lines)
-            Data += L.Bytes + L.End;
-        const int Fd = open(FileName().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (Fd < 0)
-            throw EOSError(PosixText::ErrorText(errno));
-        std::size_t Done = 0;
-        while (Done < Data.size()) {
-            const ssize_t Count = write(Fd, Data.data() + Done, Data.size() - Done);
-            if (Count < 0) {
-                const int Error = errno;
-                close(Fd);
-                FLoaded = false;
-                throw EOSError(PosixText::ErrorText(Error));
+        FExisted = Exists;
+        FSize = Info.st_size;
+        FTime = Info.st_mtim;
+    }
+
+    void Save()
+    {
+        FDirty = false;
+        try {
+            PosixFile::Replace(FileName(), Serialize(FContent));
+        } catch (const EOSError &) {
+            // What is in memory never reached the file: read it again next time.
+            FLoaded = false;
+            throw;
+        }
+        struct stat Info {};
+        FLoaded = stat(FileName().c_str(), &Info) == 0;
+        Remember(FLoaded, Info);
+    }
+
+    // Applies one write to C; false when the key already reads as Value, so
+    // that writing back what was read leaves every byte as it was.
+    static bool Change(Content &C, const std::string &Section, const std::string &Key, const std::string &Value)
+    {
+        const std::string NewValue = C.Encode(Value);
+        const std::size_t Index = FindSection(C, Section);
+        if (Index == None) {
+            Terminate(C.Blocks.back(), C.Eol);
+            Line Header {"[" + C.Encode(Section) + "]", C.Eol};
+            Classify(Header);
+            C.Sections.emplace(C.FoldedName(Header), C.Blocks.size());
+            C.Blocks.emplace_back();
+            C.Blocks.back().Lines.push_back(std::move(Header));
+            C.Blocks.back().Lines.push_back(KeyLine(C, Key, NewValue));
+            return true;
+        }
+        Block &B = C.Blocks[Index];
+        KeyLines &Entry = Keys(C, B)[PosixText::Folded(Trim(Key))];
+        if (Entry.First != None) {
+            Line &Existing = B.Lines[Entry.First];
+            if (Existing.HasValue
+                && Unquote(C.Decode(Existing.Value())) == Unquote(C.Decode(Trim(NewValue))))
+                return false;
+            Existing.Bytes = std::string(Existing.Name()) + "=" + NewValue;
+            Classify(Existing);
+            Entry.FirstValued = Entry.First;
+            return true;
+        }
+        // After the section's last line that is not blank; the blank lines
+        // after it (none of them a key) stay where they are.
+        std::size_t After = 0;
+        for (std::size_t I = B.Lines.size(); I-- > 0;) {
+            if (!Trim(B.Lines[I].Bytes).empty()) {
+                After = I;
+                break;
             }
-            Done += static_cast<std::size_t>(Count);
         }
-        const bool Truncated = ftruncate(Fd, static_cast<off_t>(Data.size())) == 0;
-        const int Error = errno;
-        close(Fd);
-        FLoaded = false;
-        if (!Truncated)
-            throw EOSError(PosixText::ErrorText(Error));
+        if (B.Lines[After].End.empty())
+            B.Lines[After].End = C.Eol;
+        B.Lines.insert(B.Lines.begin() + static_cast<std::ptrdiff_t>(After + 1), KeyLine(C, Key, NewValue));
+        Entry.First = Entry.FirstValued = After + 1;
+        return true;
     }
 
-    static std::string LineEnd(const Content &C)
+    static Line KeyLine(const Content &C, const std::string &Key, const std::string &NewValue)
     {
-        for (const Line &L : C.Lines) {
-            if (!L.End.empty())
-                return L.End;
-        }
-        return "\r\n";
+        Line L {C.Encode(Key) + "=" + NewValue, C.Eol};
+        Classify(L);
+        return L;
     }
 
-    // The line before Index gets a line end, so that a line inserted at Index
-    // starts a line of its own.
-    static void Terminate(Content &C, std::size_t Index, const std::string &Eol)
+    // The file's last line (in the last block: only the first one can be
+    // empty) gets a line end, so that a line added after it starts a line of
+    // its own.
+    static void Terminate(Block &Last, const std::string &Eol)
     {
-        if (Index > 0 && C.Lines[Index - 1].End.empty())
-            C.Lines[Index - 1].End = Eol;
+        if (!Last.Lines.empty() && Last.Lines.back().End.empty())
+            Last.Lines.back().End = Eol;
     }
 
-    static SectionRange FindSection(const Content &C, const std::string &Section)
+    static std::size_t FindSection(const Content &C, const std::string &Section)
     {
-        SectionRange Range;
-        const std::string_view Wanted = Trim(Section);
-        for (std::size_t I = 0; I < C.Lines.size(); ++I) {
-            const Line &L = C.Lines[I];
-            if (L.Kind != LineKind::Section)
-                continue;
-            if (Range.First != std::string::npos) {
-                Range.Stop = I;
-                return Range;
+        const auto Found = C.Sections.find(PosixText::Folded(Trim(Section)));
+        return Found == C.Sections.end() ? None : Found->second;
+    }
+
+    static std::unordered_map<std::string, KeyLines> &Keys(const Content &C, Block &B)
+    {
+        if (!B.Indexed) {
+            B.Keys.reserve(B.Lines.size());
+            for (std::size_t I = 0; I < B.Lines.size(); ++I) {
+                const Line &L = B.Lines[I];
+                if (L.Kind != LineKind::Key)
+                    continue;
+                KeyLines &Entry = B.Keys[C.FoldedName(L)];
+                if (Entry.First == None)
+                    Entry.First = I;
+                if (Entry.FirstValued == None && L.HasValue)
+                    Entry.FirstValued = I;
             }
-            if (PosixText::SameName(PosixText::Decode(L.Name, C.Utf8), Wanted))
-                Range.First = I;
+            B.Indexed = true;
         }
-        Range.Stop = C.Lines.size();
-        return Range;
+        return B.Keys;
     }
 
-    static Line *FindKeyIn(Content &C, const SectionRange &Range, const std::string &Key)
+    // The first key line of that name in the first section of that name; with
+    // Valued, the first one that has a value.
+    static const Line *FindKey(Content &C, const std::string &Section, const std::string &Key, bool Valued)
     {
-        const std::string_view Wanted = Trim(Key);
-        for (std::size_t I = Range.First + 1; I < Range.Stop; ++I) {
-            Line &L = C.Lines[I];
-            if (L.Kind == LineKind::Key && PosixText::SameName(PosixText::Decode(L.Name, C.Utf8), Wanted))
-                return &L;
-        }
-        return nullptr;
-    }
-
-    static const Line *FindKey(const Content &C, const std::string &Section, const std::string &Key)
-    {
-        const SectionRange Range = FindSection(C, Section);
-        if (Range.First == std::string::npos)
+        const std::size_t Index = FindSection(C, Section);
+        if (Index == None)
             return nullptr;
-        return FindKeyIn(const_cast<Content &>(C), Range, Key);
+        Block &B = C.Blocks[Index];
+        const auto &Map = Keys(C, B);
+        const auto Found = Map.find(PosixText::Folded(Trim(Key)));
+        if (Found == Map.end())
+            return nullptr;
+        const std::size_t At = Valued ? Found->second.FirstValued : Found->second.First;
+        return At == None ? nullptr : &B.Lines[At];
     }
 
     Content FContent;
     bool FLoaded = false;
+    bool FExisted = false;
     off_t FSize = 0;
     timespec FTime {};
+    std::string FReadError;
+    bool FHeld = false;
+    bool FDirty = false;
 };
 
 } // namespace

@@ -70,6 +70,10 @@ public:
             Win32Text::Fail(GetLastError());
     }
 
+    // The system keeps the file in step itself at each write.
+    void HoldWrites() override {}
+    void UpdateFile() override {}
+
 private:
     std::wstring FPath;
 };

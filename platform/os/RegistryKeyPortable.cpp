@@ -7,6 +7,7 @@
 // user who is no administrator.
 
 #include "OSError.h"
+#include "PosixFile.h"
 #include "PosixText.h"
 #include "RegistryKey.h"
 
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <vector>
@@ -26,6 +26,7 @@ const char *const NotFoundText = "Le fichier spécifié est introuvable.";
 const char *const AccessDeniedText = "Accès refusé.";
 const char *const InvalidTypeText = "Type de données non valide.";
 const char *const ClosedText = "Descripteur non valide.";
+const char *const InvalidParameterText = "Paramètre incorrect.";
 
 enum class ValueType { String, Dword, Other };
 
@@ -106,9 +107,13 @@ std::string PathOf(const std::string &Path)
 
 class Hive {
 public:
+    // A store that exists but cannot be read fails: it is never replaced by
+    // what little would be known of it.
     explicit Hive(RegistryRoot Root) : FRoot(Root), FFile(FilePath(Root))
     {
-        std::ifstream In(FFile, std::ios::binary);
+        std::string Data;
+        PosixFile::Read(FFile, Data);
+        std::istringstream In(Data);
         std::string Line;
         const std::string Prefix = "[" + RootName(Root) + "\\";
         Key *Current = nullptr;
@@ -196,20 +201,7 @@ public:
             }
         }
         MakeDirectory(Directory());
-        // Written beside, then renamed over: a failed write leaves the old file.
-        const std::string Temporary = FFile + ".new";
-        {
-            std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);
-            File << Out.str();
-            File.flush();
-            if (!File)
-                throw EOSError(PosixText::ErrorText(errno ? errno : EIO));
-        }
-        if (std::rename(Temporary.c_str(), FFile.c_str()) != 0) {
-            const int Error = errno;
-            std::remove(Temporary.c_str());
-            throw EOSError(PosixText::ErrorText(Error));
-        }
+        PosixFile::Replace(FFile, Out.str());
     }
 
 private:
@@ -322,6 +314,9 @@ private:
 std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot Root, const std::string &Path, bool CanCreate)
 {
     const std::string KeyPath = PathOf(Path);
+    // The store keeps a key's path on its header line, unescaped.
+    if (KeyPath.find_first_of("\r\n") != std::string::npos)
+        throw EOSError(InvalidParameterText);
     Hive H(Root);
     if (CanCreate && Root == RegistryRoot::LocalMachine)
         throw EOSError(AccessDeniedText);

@@ -1,11 +1,11 @@
 // The suite configuration over real files in a temporary folder and the
 // portable registry kept in that folder too.
 
-#include "VantreloIniU.h"
 #include "Exception.h"
 #include "RegistryKey.h"
 #include "support/Modal.h"
 #include "support/TestEnv.h"
+#include "VantreloIniU.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +13,13 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using Getter = std::function<QString(const TVantreloIni &)>;
 Q_DECLARE_METATYPE(Getter)
 
 namespace {
-
-
 
 // Every key of a fresh file, in the order the file gets them.
 const char *const CompletedFile =
@@ -254,6 +254,114 @@ private Q_SLOTS:
         Expected.replace("BadgeCartePuceDelaiMemeBadge_ms=abc", "BadgeCartePuceDelaiMemeBadge_ms=3000");
         QCOMPARE(TestEnv::ReadFile(Path), Expected);
         QVERIFY(!TestEnv::ReadFile(Path).contains("[affichage]"));
+    }
+
+    // The suite's Windows programs write the file in Windows-1252 (or UTF-16,
+    // or UTF-8 with a byte-order mark): start and exit leave every byte, in
+    // any locale.
+    void accentedValuesSurviveStartAndExit_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("file");
+        const QString Text = QString::fromLatin1(CompletedFile)
+                                 .replace(QStringLiteral("C:\\Vantrelo\\database\\BackUp"),
+                                          QStringLiteral("C:\\Sauvegardes\\été"))
+                                 .replace(QStringLiteral("a:\\ExportFiches.txt"), QStringLiteral("a:\\Fiches élèves.txt"));
+        QByteArray Utf16("\xFF\xFE");
+        for (const QChar C : Text)
+            Utf16.append(static_cast<char>(C.unicode() & 0xFF)).append(static_cast<char>(C.unicode() >> 8));
+        for (const QByteArray &Locale : {QByteArray("C.UTF-8"), TestEnv::EightBitLocale()}) {
+            QTest::addRow("%s, Windows-1252", Locale.constData()) << Locale << Text.toLatin1();
+            QTest::addRow("%s, UTF-8", Locale.constData()) << Locale << "\xEF\xBB\xBF" + Text.toUtf8();
+            QTest::addRow("%s, UTF-16", Locale.constData()) << Locale << Utf16;
+        }
+    }
+
+    void accentedValuesSurviveStartAndExit()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, file);
+        const TestEnv::ScopedLocale Locale(locale);
+        QVERIFY2(Locale.Ok(), locale.constData());
+        const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
+        TestEnv::WriteFile(Path, file);
+        {
+            TVantreloIni Ini(nullptr, FIniDir);
+            QCOMPARE(Ini.DisqueDur(), QStringLiteral("C:\\Sauvegardes\\été"));
+            QCOMPARE(Ini.FilenameExportFiches(), QStringLiteral("a:\\Fiches élèves.txt"));
+        }
+        QCOMPARE(TestEnv::ReadFile(Path), file);
+    }
+
+    // Start-up writes the file once whatever the number of missing keys, and
+    // the exit save once when a value changed, not at all otherwise: counted
+    // as the replacements that land on the file's name.
+    void completionAndSaveWriteTheFileOnce_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("atStart");
+        QTest::addColumn<int>("atExit");
+        QTest::addColumn<QByteArray>("after");
+        QByteArray Missing = CompletedFile;
+        Missing.replace("SQLDialect=3\r\n", "").replace("LogInDatabase=0\r\n", "").replace("debug=0", "debug=true");
+        // The missing keys go at the end of their sections.
+        QByteArray Completed = Missing;
+        Completed.replace("debug=true", "debug=0")
+            .replace("InterBase\\bin\r\n", "InterBase\\bin\r\nSQLDialect=3\r\n")
+            .replace("SearchIndivOnPassBadge=1\r\n", "SearchIndivOnPassBadge=1\r\nLogInDatabase=0\r\n");
+        QTest::newRow("complete file") << QByteArray(CompletedFile) << 0 << 0 << QByteArray(CompletedFile);
+        QTest::newRow("keys missing, a flag to normalise") << Missing << 1 << 1 << Completed;
+        QTest::newRow("empty file") << QByteArray() << 1 << 0 << QByteArray(CompletedFile);
+    }
+
+    void completionAndSaveWriteTheFileOnce()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, atStart);
+        QFETCH(int, atExit);
+        QFETCH(QByteArray, after);
+        TestEnv::WriteFile(FIniDir + QStringLiteral("/Vantrelo.ini"), file);
+        const int Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(Watch >= 0);
+        QVERIFY(inotify_add_watch(Watch, QFile::encodeName(FIniDir).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+        const auto Replacements = [Watch] {
+            int Count = 0;
+            alignas(inotify_event) char Buffer[4096];
+            for (ssize_t Size; (Size = read(Watch, Buffer, sizeof Buffer)) > 0;) {
+                for (char *At = Buffer; At < Buffer + Size;) {
+                    const auto *Event = reinterpret_cast<const inotify_event *>(At);
+                    if (Event->len && QByteArray(Event->name) == "Vantrelo.ini")
+                        ++Count;
+                    At += sizeof(inotify_event) + Event->len;
+                }
+            }
+            return Count;
+        };
+        auto Ini = std::make_unique<TVantreloIni>(nullptr, FIniDir);
+        QCOMPARE(Replacements(), atStart);
+        Ini.reset();
+        QCOMPARE(Replacements(), atExit);
+        close(Watch);
+        QCOMPARE(TestEnv::ReadFile(FIniDir + QStringLiteral("/Vantrelo.ini")), after);
+    }
+
+    // The missing keys are written in one replacement at the end of start-up:
+    // when it fails (a full disk here), start-up ends and the file is whole.
+    void completionOnAFullDiskEndsStartUp()
+    {
+        const QString Path = FIniDir + QStringLiteral("/Vantrelo.ini");
+        const QByteArray Before = "; " + QByteArray(16 * 1024, '-') + "\r\n[Options]\r\nCheckMaxId=1\r\n";
+        TestEnv::WriteFile(Path, Before);
+        OpenRegistryKey(RegistryRoot::CurrentUser, "software\\Vantrelo", true)->WriteInteger("VieScolaire", 0);
+        {
+            const TestEnv::FileSizeLimit Limit(Before.size() + 100);
+            QVERIFY_THROWS_EXCEPTION(EInOutError, TVantreloIni(nullptr, FIniDir));
+        }
+        QCOMPARE(TestEnv::ReadFile(Path), Before);
+        QCOMPARE(QDir(FIniDir).entryList(QDir::Files), QStringList{QStringLiteral("Vantrelo.ini")});
+        TVantreloIni Completed(nullptr, FIniDir);
+        QVERIFY(Completed.CheckMaxId());
+        Completed.SetNoSave(true);
     }
 
     void hostileFilesAreCompletedWithoutDamage_data()

@@ -1,7 +1,7 @@
-#include "Log.h"
 #include "DateTime.h"
-#include "FormatSettings.h"
 #include "Exception.h"
+#include "FormatSettings.h"
+#include "Log.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -271,6 +271,36 @@ private Q_SLOTS:
         }
         QVERIFY2(Message.contains(Logger->FileName), qPrintable(Message));
         QCOMPARE(Logger->KeptLines.size(), 1);
+        Logger->Suspended = true;
+        Logger->FileName.clear();
+    }
+
+    // A full disk (a file size limit here) while the file is rewritten, by
+    // SaveToFile or by the flush that replaces an oversized file: the
+    // previous file stays whole and the error is raised as before.
+    void fullDiskLeavesThePreviousFile()
+    {
+        auto Logger = NewLogger();
+        const QByteArray Before(5000, 'o');
+        TestEnv::WriteFile(Logger->FileName, Before);
+        for (int I = 0; I < 100; ++I)
+            Logger->Log(QString(100, u'l'), 1);
+        Logger->MaxFileSize = 1000;
+        {
+            const TestEnv::FileSizeLimit Limit(6000);
+            QString Message;
+            try {
+                Logger->SaveToFile();
+            } catch (const EStreamError &E) {
+                Message = E.Message();
+            }
+            QVERIFY2(Message.startsWith(QStringLiteral("Erreur d'écriture dans le fichier \"%1\". ").arg(Logger->FileName)),
+                     qPrintable(Message));
+            QVERIFY_THROWS_EXCEPTION(EStreamError, Logger->FlushToFile());
+        }
+        QCOMPARE(TestEnv::ReadFile(Logger->FileName), Before);
+        QCOMPARE(Logger->KeptLines.size(), 100);
+        QCOMPARE(QDir(FDir).entryList(QDir::Files), QStringList{QStringLiteral("journal.log.txt")});
         Logger->Suspended = true;
         Logger->FileName.clear();
     }

@@ -86,6 +86,7 @@ std::vector<ProfileScenario> LoadProfileScenarios(const std::string &Path)
     std::string Text;
     int Line = 0;
     bool InFile = false;
+    bool Raw = false;
     while (std::getline(In, Text)) {
         ++Line;
         if (!Text.empty() && Text.back() == '\r')
@@ -95,7 +96,7 @@ std::vector<ProfileScenario> LoadProfileScenarios(const std::string &Path)
                 InFile = false;
             } else if (!Text.empty() && Text[0] == '|') {
                 std::size_t Pos = 1;
-                Result.back().Content += Unescape(Text, Pos, '\0', Line) + "\r\n";
+                Result.back().Content += Unescape(Text, Pos, '\0', Line) + (Raw ? "" : "\r\n");
             } else {
                 throw std::runtime_error("line " + std::to_string(Line) + ": file lines begin with |");
             }
@@ -109,9 +110,10 @@ std::vector<ProfileScenario> LoadProfileScenarios(const std::string &Path)
         }
         if (Result.empty())
             throw std::runtime_error("line " + std::to_string(Line) + ": step before any scenario");
-        if (Text == "file") {
+        if (Text == "file" || Text == "raw") {
             Result.back().HasFile = true;
             InFile = true;
+            Raw = Text == "raw";
             continue;
         }
         std::vector<std::string> Parts = Tokens(Text, Line);
