@@ -1,5 +1,5 @@
 #include "app/FormMain.h"
-#include "platform/db/SQLDriver.h"
+#include "platform/db/FbClient.h"
 
 #include <QApplication>
 #include <QFont>

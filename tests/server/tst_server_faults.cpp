@@ -7,6 +7,7 @@
 #include "TestServer.h"
 
 #include "config/VantreloIniU.h"
+#include "platform/db/FbClient.h"
 #include "platform/db/SQLDriver.h"
 #include "platform/db/SqlExpr.h"
 #include "platform/ui/Exception.h"
