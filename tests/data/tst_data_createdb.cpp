@@ -55,7 +55,8 @@ void TestCreateDb::existingFileIsKeptWithoutForce()
 
 void TestCreateDb::forceReplacesAClosedFile()
 {
-    const QString Folder = TestEnv::NewDir(QStringLiteral("force"));
+    // An accented folder, made whatever the locale the test runs under.
+    const QString Folder = TestEnv::NewDir(QStringLiteral("forcé"));
     const QString Path = QDir(Folder).filePath(QStringLiteral("data.fdb"));
     TestEnv::WriteFile(Path, "an old file");
     const TRun Run = CreateDb({Path, QStringLiteral("--force")});
