@@ -37,8 +37,8 @@ private Q_SLOTS:
     void plantedFolderIsRefused();
     void windowsCharacterSetsOpen();
     void accentedPathOpensUnderCLocale();
-    void driveLetterPathRefusedBeforeConnecting_data();
-    void driveLetterPathRefusedBeforeConnecting();
+    void driveLetterRefusedOnlyWithoutHost_data();
+    void driveLetterRefusedOnlyWithoutHost();
 
 private:
     QString FRuntime;
@@ -145,27 +145,34 @@ void TestFbClient::accentedPathOpensUnderCLocale()
     QCOMPARE(Db.Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt(), 9);
 }
 
-void TestFbClient::driveLetterPathRefusedBeforeConnecting_data()
+void TestFbClient::driveLetterRefusedOnlyWithoutHost_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("backslashes") << "C:\\Vantrelo\\Database\\data.gdb";
-    QTest::newRow("slashes, lower case") << "d:/base/data.gdb";
+    QTest::addColumn<QString>("expected");
+    const QString Refusal = QStringLiteral("Le chemin de base de données « %1 » est un chemin Windows, introuvable "
+                                           "sur ce poste. Indiquez le chemin de la base dans BaseName, ou le "
+                                           "serveur et le chemin dans DBConnect, dans Vantrelo.ini");
+    QTest::newRow("backslashes") << "C:\\Vantrelo\\Database\\data.gdb"
+                                 << Refusal.arg(QStringLiteral("C:\\Vantrelo\\Database\\data.gdb"));
+    QTest::newRow("slashes, lower case") << "d:/base/data.gdb" << Refusal.arg(QStringLiteral("d:/base/data.gdb"));
+    // A server's Windows path and a port stay server strings: the server is asked.
+    QTest::newRow("server's drive letter") << "127.0.0.1/1:C:\\base\\data.gdb"
+                                           << "Unable to complete network request to host \"127.0.0.1\"";
+    QTest::newRow("host and port") << "localhost/1:/x.fdb"
+                                   << "Unable to complete network request to host \"localhost\"";
 }
 
-void TestFbClient::driveLetterPathRefusedBeforeConnecting()
+void TestFbClient::driveLetterRefusedOnlyWithoutHost()
 {
     QFETCH(QString, path);
+    QFETCH(QString, expected);
     QObject Owner;
     TSQLConnection *Connection = ToolConnection(&Owner, path);
     try {
         Connection->Open();
-        QFAIL("a Windows path must not be opened");
+        QFAIL("neither a Windows path nor a closed port may open");
     } catch (const EDatabaseError &E) {
-        QCOMPARE(E.Message(), QStringLiteral("Le chemin de base de données « %1 » est un chemin Windows, "
-                                             "introuvable sur ce poste. Indiquez le chemin de la base dans "
-                                             "BaseName, ou le serveur et le chemin dans DBConnect, dans "
-                                             "Vantrelo.ini")
-                                  .arg(path));
+        QVERIFY2(E.Message().startsWith(expected), qPrintable(E.Message()));
     }
     QVERIFY(!Connection->Connected());
 }
