@@ -101,7 +101,12 @@ bool CopyModule(const QString &Source, const QString &Path)
 // entries lead to Source's.
 bool MirrorModules(const QString &Source, const QString &Path)
 {
-    if (::mkdir(QFile::encodeName(Path).constData(), 0700) != 0 && errno != EEXIST)
+    // Never a link: the copies would be written into the folder it leads to.
+    const QByteArray Name = QFile::encodeName(Path);
+    struct stat Status;
+    if (::lstat(Name.constData(), &Status) == 0 && !S_ISDIR(Status.st_mode) && ::unlink(Name.constData()) != 0)
+        return false;
+    if (::mkdir(Name.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     const QFileInfoList Entries = QDir(Source).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &Entry : Entries) {
