@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "SQLDriver.h"
+#include "FbClient.h"
 #include "SqlExpr.h"
 
 #include <QFont>

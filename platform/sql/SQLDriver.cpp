@@ -1,19 +1,14 @@
 #include "SQLDriver.h"
 
 #include "Exception.h"
+#include "FbClient.h"
+#include "Exception.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 TConnectionTarget ParseConnectionString(const QString &ConnectionString)
 {
@@ -30,30 +25,6 @@ TConnectionTarget ParseConnectionString(const QString &ConnectionString)
         Target.Port = Match.captured(2).toInt();
     Target.Path = Match.captured(3);
     return Target;
-}
-
-void BoundConnectionWait(int Seconds)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(Seconds);
-#else
-    if (qEnvironmentVariableIsSet("FIREBIRD"))
-        return;
-    const QString Dir = QDir::temp().filePath(QStringLiteral("quillet-fbclient-%1").arg(::getuid()));
-    if (!QDir().mkpath(Dir))
-        return;
-    QString Conf;
-    for (const char *System : {"/etc/firebird/3.0/firebird.conf", "/etc/firebird/firebird.conf"})
-        if (QFile::exists(QLatin1String(System))) {
-            Conf += QStringLiteral("include %1\n").arg(QLatin1String(System));
-            break;
-        }
-    Conf += QStringLiteral("ConnectionTimeout = %1\n").arg(Seconds);
-    QSaveFile File(QDir(Dir).filePath(QStringLiteral("firebird.conf")));
-    if (!File.open(QIODevice::WriteOnly) || File.write(Conf.toLocal8Bit()) < 0 || !File.commit())
-        return;
-    qputenv("FIREBIRD", QFile::encodeName(Dir));
-#endif
 }
 
 QSqlDatabase AddIBaseDatabase(const QString &Prefix)
@@ -79,13 +50,27 @@ void OpenIBase(QSqlDatabase &Db, const QString &ConnectionString, const QString 
     if (!Db.isValid())
         throw EDatabaseError(QStringLiteral("Pilote de base de données QIBASE non disponible"));
     const TConnectionTarget Target = ParseConnectionString(ConnectionString);
+#ifndef Q_OS_WIN
+    // The client library would look the drive letter up as a host name.
+    if (Target.Host.isEmpty() && IsDriveLetterPath(Target.Path))
+        throw EDatabaseError(QStringLiteral("Le chemin de base de données « %1 » est un chemin Windows, "
+                                            "introuvable sur ce poste. Indiquez le chemin de la base dans "
+                                            "BaseName, ou le serveur et le chemin dans DBConnect, dans "
+                                            "Vantrelo.ini")
+                                 .arg(Target.Path));
+#endif
     Db.setHostName(Target.Host);
     Db.setPort(Target.Port);
     Db.setDatabaseName(Target.Path);
     Db.setUserName(User);
     Db.setPassword(Password);
     Db.setConnectOptions(Role.isEmpty() ? QString() : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + Role);
-    if (!Db.open())
+    bool Opened;
+    {
+        TUtf8FileNames Utf8;
+        Opened = Db.open();
+    }
+    if (!Opened)
         RaiseDatabaseError(Db.lastError());
 }
 

@@ -13,7 +13,7 @@
 
 // Where a connection string points: "host:path" and "host/port:path" name a
 // server; anything else (a plain path, "C:\..." included) is a local file
-// opened by the embedded engine.
+// opened by the embedded engine. On Linux a "C:\..." file is refused at open.
 struct TConnectionTarget {
     QString Host;
     int Port = -1;
@@ -21,21 +21,12 @@ struct TConnectionTarget {
 };
 TConnectionTarget ParseConnectionString(const QString &ConnectionString);
 
-// The client library waits about three minutes for a server that accepts a
-// connection and never answers. Before the first connection of the process,
-// this points the library at a configuration of its own (in the temporary
-// folder, including the system's one) that gives up after Seconds; the
-// database then answers "connection rejected by remote interface". A FIREBIRD
-// variable already set is the administrator's choice and is left alone; on
-// Windows the client's own firebird.conf is the place for it.
-constexpr int DefaultConnectionWait = 10;
-void BoundConnectionWait(int Seconds = DefaultConnectionWait);
-
 // A new QSqlDatabase of the driver, under a connection name never used before.
 QSqlDatabase AddIBaseDatabase(const QString &Prefix);
 void RemoveIBaseDatabase(const QString &ConnectionName);
 
-// Opens Db on the connection string; an empty role is not sent.
+// Opens Db on the connection string; an empty role is not sent. A file path
+// reaches the client library in the form it reads whatever the locale.
 void OpenIBase(QSqlDatabase &Db, const QString &ConnectionString, const QString &User,
                const QString &Password, const QString &Role);
 

@@ -122,6 +122,19 @@ private Q_SLOTS:
         QCOMPARE(W.Child<TKavDatasetComboBox>("comboRegime")->count(), 0);
     }
 
+    // The suite's Windows path, copied over with the configuration, is never
+    // looked up as a host: the box says which key to set.
+    void startupWithWindowsPathSaysWhatToSet()
+    {
+        WriteConfiguration(QStringLiteral("C:\\Vantrelo\\Database\\data.gdb"));
+        Window W(true);
+        QCOMPARE(W.StartupError, QStringLiteral("Le chemin de base de données « C:\\Vantrelo\\Database\\data.gdb » "
+                                                "est un chemin Windows, introuvable sur ce poste. Indiquez le chemin "
+                                                "de la base dans BaseName, ou le serveur et le chemin dans DBConnect, "
+                                                "dans Vantrelo.ini."));
+        QVERIFY(W.Form->isVisible());
+    }
+
     void emptyRegimeTableLeavesOnlyTous()
     {
         Db->Exec(QStringLiteral("delete from passage"));

@@ -100,7 +100,10 @@ void TestServer::Kill()
         return;
     const pid_t Pid = PidFile.readAll().trimmed().toInt();
     PidFile.close();
-    if (Pid <= 0)
+    // Only the server started in this folder: a stale pid may name anything.
+    const QByteArray Environment = TestEnv::ReadFile(QStringLiteral("/proc/%1/environ").arg(Pid));
+    if (Pid <= 0 || !TestEnv::ReadFile(QStringLiteral("/proc/%1/cmdline").arg(Pid)).startsWith("/usr/sbin/firebird\0")
+        || !('\0' + Environment).contains('\0' + QFile::encodeName(QStringLiteral("FIREBIRD=") + FFolder) + '\0'))
         return;
     ::kill(Pid, SIGKILL);
     // Bounded wait for the process to be gone.

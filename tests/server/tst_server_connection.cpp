@@ -224,6 +224,66 @@ private Q_SLOTS:
         QVERIFY2(Error.contains(QStringLiteral("attempted update on read-only database")), qPrintable(Error));
     }
 
+    // A French school's database made on Windows has WIN1252 and ISO8859_1
+    // columns; the server reads them with its character-set module.
+    void windowsCharacterSetsOnTheServer()
+    {
+        try {
+            TestDatabase Admin(Database);
+            Admin.Exec(QStringLiteral("create table ECOLE (NOM varchar(40) character set WIN1252, "
+                                      "VILLE varchar(40) character set ISO8859_1)"));
+            Admin.Exec(QStringLiteral("grant select on ECOLE to TOLVIK"));
+            Admin.Exec(QStringLiteral("insert into ECOLE values ('Collège Émile', 'Besançon')"));
+        } catch (const Exception &E) {
+            QFAIL(qPrintable(E.Message()));
+        }
+        Connected Tool(Database);
+        Tool.CDS.OpenSQL(QStringLiteral("select NOM, VILLE from ECOLE"));
+        QCOMPARE(Tool.CDS.FieldByName(QStringLiteral("NOM"))->AsString(), QStringLiteral("Collège Émile"));
+        QCOMPARE(Tool.CDS.FieldByName(QStringLiteral("VILLE"))->AsString(), QStringLiteral("Besançon"));
+    }
+
+    // "fbserver stop" with a pid file that no longer names its server: the
+    // process that now has the pid is left alone, be it any program or the
+    // server of another folder.
+    void stopSignalsOnlyItsOwnServer_data()
+    {
+        QTest::addColumn<bool>("OtherServer");
+        QTest::newRow("a program of ours") << false;
+        QTest::newRow("the server of another folder") << true;
+    }
+
+    void stopSignalsOnlyItsOwnServer()
+    {
+        QFETCH(bool, OtherServer);
+        QProcess Sleeper;
+        QString Pid;
+        if (OtherServer) {
+            Pid = QString::fromLatin1(TestEnv::ReadFile(QDir(TestEnv::Dir()).filePath(QStringLiteral("server/pid"))))
+                      .trimmed();
+        } else {
+            Sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+            QVERIFY(Sleeper.waitForStarted());
+            Pid = QString::number(Sleeper.processId());
+        }
+        QVERIFY(!Pid.isEmpty());
+        const QString Stale = TestEnv::NewDir(QStringLiteral("stale"));
+        TestEnv::WriteFile(QDir(Stale).filePath(QStringLiteral("pid")), Pid.toLatin1() + '\n');
+        QProcess Stop;
+        Stop.start(QStringLiteral("bash"), {TestEnv::SourceDir() + QStringLiteral("/scripts/fbserver"),
+                                            QStringLiteral("stop"), Stale});
+        QVERIFY(Stop.waitForFinished(30000));
+        QCOMPARE(Stop.exitCode(), 0);
+        QVERIFY(!QFile::exists(QDir(Stale).filePath(QStringLiteral("pid"))));
+        if (OtherServer) {
+            QVERIFY(Server->Running());
+        } else {
+            QCOMPARE(Sleeper.state(), QProcess::Running);
+            Sleeper.kill();
+            Sleeper.waitForFinished();
+        }
+    }
+
     void windowSurvivesTheServerAndWorksOnceItIsBack()
     {
         WriteGeneralKeys(QStringLiteral("BaseServer=%1\r\nBaseName=%2\r\n")

@@ -6,11 +6,12 @@
 
 #include "TestServer.h"
 
-#include "VantreloIniU.h"
+#include "Exception.h"
+#include "FbClient.h"
 #include "SQLDriver.h"
 #include "SqlExpr.h"
 #include "Startup.h"
-#include "Exception.h"
+#include "VantreloIniU.h"
 
 #include "support/Form1Driver.h"
 #include "support/Modal.h"
