@@ -1,5 +1,6 @@
 #include "controls/KavComboBox.h"
 
+#include "controls/FocusWheel.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Exception.h"
 
@@ -9,6 +10,7 @@ TKavComboBox::TKavComboBox(QWidget *Owner)
     setEditable(true);
     // Typed text never becomes an entry: it would have no identifier.
     setInsertPolicy(QComboBox::NoInsert);
+    WheelOnlyWhenFocused(this);
 }
 
 QString TKavComboBox::text() const
