@@ -6,7 +6,27 @@
 #include "data/KavClientDataSet.h"
 #include "log/Log.h"
 #include "platform/db/SqlExpr.h"
+#include "platform/text/FormatSettings.h"
 #include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLocale>
+
+void InitializeApplication()
+{
+    Application::SetTitle(QStringLiteral("Quillet"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet.svg")));
+    // Month and day names of the calendars follow the regional settings too.
+    QLocale::setDefault(RegionalLocale());
+    // The window's stored font; where the system lacks it, a sans serif of
+    // close metrics keeps the fixed layout readable.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("Arial")});
+}
 
 TForm1::TForm1(QWidget *Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TForm1>())
@@ -55,10 +75,31 @@ TForm1::TForm1(QWidget *Parent)
         Application::RunHandler([this]() { ButtonApercuClick(); });
     });
 
+    // A push button outside a dialog ignores Enter; on the desktop Enter
+    // presses the focused button, as Space does.
+    const auto Buttons = findChildren<QPushButton *>();
+    for (QPushButton *Button : Buttons)
+        Button->installEventFilter(this);
+
     Application::RunHandler([this]() { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
+
+bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        const bool Plain = !(Key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier));
+        auto *Button = qobject_cast<QPushButton *>(Watched);
+        if (Button && Plain && (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter)) {
+            if (!Key->isAutoRepeat())
+                Button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
 
 void TForm1::FormCreate()
 {

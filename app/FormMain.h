@@ -9,6 +9,11 @@ namespace Ui {
 class TForm1;
 }
 
+// What the program sets up once, before its window: the application title of
+// its boxes («Quillet»), its window icon, the regional locale of its controls
+// and the substitute of the window's stored font.
+void InitializeApplication();
+
 class TKavClientDataSet;
 class TLogger;
 class TSQLConnection;
@@ -30,6 +35,10 @@ public:
     TKavClientDataSet *CDS = nullptr;
     // Never destroyed: the log file is written by each update, never at exit.
     TLogger *logger = nullptr;
+
+protected:
+    // Enter and keypad Enter on a focused push button press it.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void FormCreate();
