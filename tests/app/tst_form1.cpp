@@ -108,6 +108,23 @@ private Q_SLOTS:
         }
     }
 
+    void dateTypedAfterTabStaysInTheStartPicker()
+    {
+        Window W;
+        W.Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(W.Form.get()));
+        auto *Panel = W.Child<TKavDateBetweenPanel>("datePanel");
+        const QDate End = Panel->EditFin()->date();
+        W.Child<TCurrencyEdit>("EditNewtarif")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Panel->EditDebut());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01/09/2026"));
+        QCOMPARE(QApplication::focusWidget(), Panel->EditDebut());
+        QCOMPARE(Panel->EditDebut()->date(), QDate(2026, 9, 1));
+        QCOMPARE(Panel->EditFin()->date(), End);
+        QCOMPARE(Panel->CaptionDu()->text(), QStringLiteral("du"));
+    }
+
     void programTitleAndIcon()
     {
         InitializeApplication();
