@@ -2,12 +2,15 @@
 
 #include "ui_FormMain.h"
 
-#include "VantreloIniU.h"
+#include "Application.h"
 #include "KavClientDataSet.h"
 #include "Log.h"
 #include "SqlExpr.h"
-#include "Application.h"
 #include "Startup.h"
+#include "VantreloIniU.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 TForm1::TForm1(QWidget *Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TForm1>())
@@ -35,10 +38,31 @@ TForm1::TForm1(QWidget *Parent)
         Application::RunHandler([this]() { ButtonApercuClick(); });
     });
 
+    // A push button outside a dialog ignores Enter; on the desktop Enter
+    // presses the focused button, as Space does.
+    const auto Buttons = findChildren<QPushButton *>();
+    for (QPushButton *Button : Buttons)
+        Button->installEventFilter(this);
+
     Application::RunHandler([this]() { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
+
+bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        const bool Plain = !(Key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier));
+        auto *Button = qobject_cast<QPushButton *>(Watched);
+        if (Button && Plain && (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter)) {
+            if (!Key->isAutoRepeat())
+                Button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
 
 void TForm1::FormCreate()
 {

@@ -9,6 +9,7 @@ namespace Ui {
 class TForm1;
 }
 
+
 class TKavClientDataSet;
 class TLogger;
 class TSQLConnection;
@@ -31,6 +32,10 @@ public:
     // Leaked on purpose, never owned nor freed: freeing a logger writes its
     // file, and the log file is written by each update, never at exit.
     TLogger *logger = nullptr;
+
+protected:
+    // Enter and keypad Enter on a focused push button press it.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void FormCreate();

@@ -1,13 +1,24 @@
 #include "Startup.h"
 
+#include "Application.h"
 #include "FbClient.h"
+#include "FormatSettings.h"
 #include "SqlExpr.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QIcon>
+#include <QLocale>
 
 void PrepareToolProcess()
 {
     BoundConnectionWait();
+    Application::SetTitle(QStringLiteral("Quillet"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet.svg")));
+    // Month and day names of the calendars follow the regional settings too.
+    QLocale::setDefault(RegionalLocale());
+    // The window's stored font; where the system lacks it, a sans serif of
+    // close metrics keeps the fixed layout readable.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
                                 QStringLiteral("Arial")});

@@ -6,8 +6,9 @@ class TSQLConnection;
 
 // The process set-up the program makes before its window opens: a server
 // that accepts and never answers fails in seconds (BoundConnectionWait, so
-// before any connection), and the window's stored font "MS Sans Serif" has
-// stand-ins of close metrics where the system lacks it.
+// before any connection); the application title «Quillet» and the window
+// icon; the regional locale for the calendars (French under C or POSIX); and
+// stand-ins of close metrics for the stored font "MS Sans Serif".
 void PrepareToolProcess();
 
 // Gives Connection the tool's stored settings and parameters: connection

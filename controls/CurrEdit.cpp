@@ -1,10 +1,11 @@
 #include "CurrEdit.h"
 
-#include "FormatFloat.h"
-#include "StrToFloat.h"
 #include "Application.h"
 #include "Beep.h"
 #include "Exception.h"
+#include "FocusWheel.h"
+#include "FormatFloat.h"
+#include "StrToFloat.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,7 @@ TCustomNumEdit::TCustomNumEdit(QWidget *Parent)
 {
     // Dropped text would bypass the character filter.
     setAcceptDrops(false);
+    WheelOnlyWhenFocused(this);
     DataChanged();
 }
 
@@ -76,10 +78,42 @@ void TCustomNumEdit::CheckRange()
     CheckValue(StrToFloat(TextToValText(text())), true);
 }
 
-QString TCustomNumEdit::TextToValText(const QString &Source) const
+TCustomNumEdit::TGrouping TCustomNumEdit::GroupingOf(const QString &Text)
 {
     const TFormatSettings &S = FormatSettings();
+    if (S.DecimalSeparator == S.ThousandSeparator)
+        return TGrouping::Whole;
+    const auto EndsGroup = [&S](QChar C) {
+        return C == S.ThousandSeparator || C == S.DecimalSeparator || C == QLatin1Char('.') || C == QLatin1Char(',');
+    };
+    qsizetype At = Text.indexOf(S.ThousandSeparator);
+    while (At >= 0) {
+        qsizetype End = At + 1;
+        while (End < Text.size() && Text.at(End).isDigit())
+            ++End;
+        const qsizetype Digits = End - At - 1;
+        if (End == Text.size() && Digits < 3)
+            return TGrouping::Open;
+        if (Digits != 3 || (End < Text.size() && !EndsGroup(Text.at(End))))
+            return TGrouping::Broken;
+        At = Text.indexOf(S.ThousandSeparator, End);
+    }
+    return TGrouping::Whole;
+}
+
+QString TCustomNumEdit::TextToValText(const QString &Source) const
+{
     QString Result = Source.trimmed();
+    // "3,20" under a "," thousands separator is no grouped number: reading it
+    // as 320 would turn a decimal comma into a hundredfold amount.
+    if (GroupingOf(Result) != TGrouping::Whole)
+        RaiseConvertError(Result);
+    return GroupsRemoved(Result);
+}
+
+QString TCustomNumEdit::GroupsRemoved(QString Result)
+{
+    const TFormatSettings &S = FormatSettings();
     if (S.DecimalSeparator != S.ThousandSeparator)
         Result.remove(S.ThousandSeparator);
     for (QChar Point : {QLatin1Char('.'), QLatin1Char(',')})
@@ -208,7 +242,11 @@ bool TCustomNumEdit::IsValidChar(QChar Key) const
         Typed.remove(selectionStart(), selectedText().size());
     const int Caret = hasSelectedText() ? selectionStart() : cursorPosition();
     Typed.insert(Caret, Key);
-    Typed = TextToValText(Typed);
+    Typed = Typed.trimmed();
+    // A group still being typed may be short; one that can never be whole is refused.
+    if (GroupingOf(Typed) == TGrouping::Broken)
+        return false;
+    Typed = GroupsRemoved(Typed);
 
     const qsizetype Point = Typed.indexOf(S.DecimalSeparator);
     if (Point >= 0) {

@@ -83,9 +83,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent *Event) override;
 
 private:
+    // How the thousands separators of a trimmed text stand: each followed by
+    // exactly three digits up to the next separator or the end (Whole), a
+    // last group still short at the end (Open), or neither (Broken).
+    enum class TGrouping { Whole, Open, Broken };
+    static TGrouping GroupingOf(const QString &Text);
     // The text as the conversion reads it: trimmed, thousands separators
     // removed, "." and "," as decimal separator, "" as "0" and "-" as "-0".
+    // Raises the conversion error when its groups are not whole.
     QString TextToValText(const QString &Source) const;
+    // The same steps, after the trimming, for a text whose groups were checked.
+    static QString GroupsRemoved(QString Text);
     QString EditFormat() const;
     Extended CheckValue(Extended NewValue, bool RaiseOnError) const;
     bool IsValidChar(QChar Key) const;

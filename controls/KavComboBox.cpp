@@ -2,8 +2,8 @@
 
 #include "DataSet.h"
 #include "Exception.h"
-
 #include <algorithm>
+#include "FocusWheel.h"
 
 TKavComboBox::TKavComboBox(QWidget *Owner)
     : QComboBox(Owner)
@@ -11,6 +11,7 @@ TKavComboBox::TKavComboBox(QWidget *Owner)
     setEditable(true);
     // Typed text never becomes an entry: it would have no identifier.
     setInsertPolicy(QComboBox::NoInsert);
+    WheelOnlyWhenFocused(this);
     // QComboBox::clear() is not virtual: the model tells when it has run.
     connect(model(), &QAbstractItemModel::rowsRemoved, this, &TKavComboBox::EntriesRemoved);
     connect(model(), &QAbstractItemModel::rowsInserted, this,

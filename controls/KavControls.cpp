@@ -1,10 +1,28 @@
 #include "KavControls.h"
 
 #include "DateTime.h"
+#include "FocusWheel.h"
 #include "FormatSettings.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+namespace {
+
+bool IsDateSeparator(const QString &Text)
+{
+    return Text.size() == 1
+        && (Text == QLatin1String("/") || Text == QLatin1String(".") || Text == QLatin1String("-")
+            || Text.at(0) == FormatSettings().DateSeparator);
+}
+
+} // namespace
 
 TKavdateEdit::TKavdateEdit(QWidget *Owner)
     : QDateEdit(Owner)
@@ -15,6 +33,10 @@ TKavdateEdit::TKavdateEdit(QWidget *Owner)
     setDate(DateOf(Date()));
     // The desktop picker's own height, so that it fits the 30-pixel panels.
     resize(90, 21);
+    WheelOnlyWhenFocused(this);
+    // A click into the day, the month or the year selects that part, so that
+    // digits typed next replace it.
+    lineEdit()->installEventFilter(this);
     // The popup exists once the calendar is asked for; its hiding is the close-up.
     if (QCalendarWidget *Calendar = calendarWidget()) {
         FCalendarPopup = Calendar->window();
@@ -22,20 +44,84 @@ TKavdateEdit::TKavdateEdit(QWidget *Owner)
     }
 }
 
-bool TKavdateEdit::focusNextPrevChild(bool Next)
+void TKavdateEdit::DropDown()
 {
-    return QAbstractSpinBox::focusNextPrevChild(Next);
+    if (isReadOnly() || !isEnabled())
+        return;
+    // The picker opens its calendar from a press on its arrow; there is no other way in.
+    QStyleOptionComboBox Option;
+    Option.initFrom(this);
+    Option.editable = true;
+    Option.subControls = QStyle::SC_All;
+    const QRect Arrow = style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF At = Arrow.center();
+    QMouseEvent Press(QEvent::MouseButtonPress, At, mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(this, &Press);
+}
+
+bool TKavdateEdit::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        auto *Key = static_cast<QKeyEvent *>(Event);
+        const bool Plain = !(Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (Plain && (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab)) {
+            const bool Next = Key->key() == Qt::Key_Tab && !(Key->modifiers() & Qt::ShiftModifier);
+            // The window's focus chain, not the picker's own walk through its parts.
+            QWidget::focusNextPrevChild(Next);
+            Key->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(Event);
+}
+
+void TKavdateEdit::keyPressEvent(QKeyEvent *Event)
+{
+    const bool Alt = Event->modifiers() & Qt::AltModifier;
+    if ((Event->key() == Qt::Key_F4 && !Alt && !(Event->modifiers() & Qt::ControlModifier))
+        || (Alt && Event->key() == Qt::Key_Down)) {
+        Event->accept();
+        DropDown();
+        return;
+    }
+    const QString Text = Event->text();
+    if (IsDateSeparator(Text)) {
+        Event->accept();
+        if (FAdvancedByDigit) {
+            FAdvancedByDigit = false;
+            return;
+        }
+        // Whatever the user types between the parts, it moves to the next one.
+        const int Part = currentSectionIndex();
+        if (Part + 1 < sectionCount())
+            setSelectedSection(sectionAt(Part + 1));
+        return;
+    }
+    const int Before = currentSectionIndex();
+    QDateEdit::keyPressEvent(Event);
+    FAdvancedByDigit = Text.size() == 1 && Text.at(0).isDigit() && currentSectionIndex() != Before;
 }
 
 bool TKavdateEdit::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == FCalendarPopup && Event->type() == QEvent::Hide)
         Q_EMIT CloseUp();
+    if (Watched == lineEdit() && Event->type() == QEvent::MouseButtonRelease) {
+        const bool Handled = QDateEdit::eventFilter(Watched, Event);
+        auto *Mouse = static_cast<QMouseEvent *>(Event);
+        if (Mouse->button() == Qt::LeftButton && !lineEdit()->hasSelectedText()) {
+            FAdvancedByDigit = false;
+            setSelectedSection(currentSection());
+        }
+        return Handled;
+    }
     return QDateEdit::eventFilter(Watched, Event);
 }
 
 void TKavdateEdit::focusOutEvent(QFocusEvent *Event)
 {
+    FAdvancedByDigit = false;
     QDateEdit::focusOutEvent(Event);
     if (Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason)
         Q_EMIT Exit();

@@ -11,6 +11,9 @@ public:
     // Today at 00:00, 90 by 21.
     explicit TKavdateEdit(QWidget *Owner = nullptr);
 
+    // Opens the drop-down calendar, as a click on the arrow does.
+    void DropDown();
+
 Q_SIGNALS:
     // The drop-down calendar has closed (the day it chose is already set).
     void CloseUp();
@@ -20,13 +23,17 @@ Q_SIGNALS:
     void Exit();
 
 protected:
-    // Tab leaves the picker, as the desktop's own date pickers do; the arrow
-    // keys move between day, month and year.
-    bool focusNextPrevChild(bool Next) override;
+    // Tab and Shift+Tab leave the picker, as the desktop's own date pickers
+    // do; a date separator and Ctrl+Left/Right move between day, month and year.
+    bool event(QEvent *Event) override;
+    // F4 and Alt+Down open the calendar; "/", "." and "-" all separate.
+    void keyPressEvent(QKeyEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void focusOutEvent(QFocusEvent *Event) override;
 
 private:
     QWidget *FCalendarPopup = nullptr;
+    // The last digit filled its part and moved the caret on to the next one:
+    // a separator typed now belongs to that step and moves no further.
+    bool FAdvancedByDigit = false;
 };
-

@@ -1,7 +1,7 @@
 #include "KavDateTimePanels.h"
 
-#include "FormatSettings.h"
 #include "Application.h"
+#include "FormatSettings.h"
 
 #include <QPalette>
 #include <QResizeEvent>

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace {
 
@@ -28,8 +29,9 @@ TShowMessageForm::TShowMessageForm(QWidget *Owner)
 {
     FUi->setupUi(this);
     FAnchoredSize = size();
-    // Fixed border, caption only: no system menu and no close box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    // A dialog's frame: a caption with a close button only, no minimise or
+    // maximise; the size is fixed once the message is laid out (showEvent).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     QFont Font(QStringLiteral("MS Sans Serif"));
     Font.setPixelSize(13);
@@ -112,7 +114,7 @@ void TShowMessageForm::FormClose(TCloseAction &Action)
 {
     if (FConfirmMode && !FClosedByButton) {
         Action = TCloseAction::caNone;
-        ShowMessageText(ChooseAnAnswer);
+        ShowMessageBelow(ChooseAnAnswer, this);
     }
 }
 
@@ -140,6 +142,7 @@ void TShowMessageForm::CloseModal(int Result)
 void TShowMessageForm::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
+    setFixedSize(size());
     if (!Event->spontaneous())
         Application::RunHandler([&]() { FormShow(); });
 }
@@ -173,12 +176,34 @@ void TShowMessageForm::ApplyAnchors()
         Button->move(Button->x(), Button->y() + Delta.height());
 }
 
-void ShowMessageText(const QString &Message)
+QPoint TShowMessageForm::BelowMessage() const
+{
+    const QLabel *Shown = FUi->Panel1->isVisible() ? FUi->Panel1 : FUi->SkinLabel1;
+    return Shown->mapToGlobal(QPoint(0, Shown->height()));
+}
+
+void ShowMessageBelow(const QString &Message, const TShowMessageForm *Over)
 {
     TShowMessageForm Form;
     Form.SetMessage(Message);
     Form.BtnOK()->move(145, Form.BtnOK()->y());
+    if (Over) {
+        // Its own frame starts under the text of the window it answers for,
+        // so that text stays readable; within the screen as far as it fits.
+        QPoint At = Over->BelowMessage();
+        if (const QScreen *Screen = Over->screen()) {
+            const QRect Free = Screen->availableGeometry();
+            At.setY(qMin(At.y(), Free.bottom() - Form.height()));
+            At.setX(qMin(At.x(), Free.right() - Form.width()));
+        }
+        Form.move(At);
+    }
     Form.exec();
+}
+
+void ShowMessageText(const QString &Message)
+{
+    ShowMessageBelow(Message, nullptr);
 }
 
 int MessageDialog(const QString &Message, std::uint8_t DialogKind, std::uint16_t Buttons, int HelpContext)

@@ -55,6 +55,10 @@ public:
     QLabel *SkinLabel1() const;
     QLabel *Panel1() const;
 
+    // Where the message ends on the screen: the bottom left corner of the label
+    // or of the panel that shows it.
+    QPoint BelowMessage() const;
+
     void BtnClick();
     void FormShow();
     void FormClose(TCloseAction &Action);
@@ -82,6 +86,9 @@ private:
 
 // A plain message with one "OK" button; returns once it is closed.
 void ShowMessageText(const QString &Message);
+// The same, opened under the message of the dialog Over, which it answers for,
+// instead of centred on the screen.
+void ShowMessageBelow(const QString &Message, const TShowMessageForm *Over);
 
 // A question with the buttons of the set; returns the modal result of the
 // button that closed it (1, 2, 6 or 7). The dialog kind and the help context

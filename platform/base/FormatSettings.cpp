@@ -45,9 +45,24 @@ QChar FirstSeparator(const QString &Pattern, QChar Fallback)
 
 } // namespace
 
+QLocale RegionalLocale(const QLocale &Process)
+{
+    // C and POSIX mean that no regional settings were chosen, which a desktop
+    // never has; the program speaks French, so its regional settings are French.
+    if (Process.language() == QLocale::C)
+        return QLocale(QLocale::French, QLocale::France);
+    return Process;
+}
+
 TFormatSettings SystemFormatSettings()
 {
-    const QLocale Locale = QLocale::system();
+    return FormatSettingsOf(QLocale::system());
+}
+
+TFormatSettings FormatSettingsOf(const QLocale &Locale)
+{
+    if (Locale.language() == QLocale::C)
+        return FrenchFormatSettings();
     TFormatSettings S;
     S.DecimalSeparator = Locale.decimalPoint().at(0);
     const QString Group = Locale.groupSeparator();

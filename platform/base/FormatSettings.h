@@ -3,6 +3,7 @@
 // replaced as a whole by tests (never through environment variables).
 
 #include <QChar>
+#include <QLocale>
 #include <QString>
 
 struct TFormatSettings {
@@ -19,8 +20,14 @@ struct TFormatSettings {
     int CurrencyDecimals = 2;
 };
 
+// The locale whose conventions the program follows: the process locale, or
+// French (France) when the process runs under C or POSIX.
+QLocale RegionalLocale(const QLocale &Process = QLocale::system());
 // The settings of the user's locale (French under a French Windows).
 TFormatSettings SystemFormatSettings();
+// The settings a locale gives; the C locale (no regional settings chosen)
+// gives the French ones, a blank as thousands separator.
+TFormatSettings FormatSettingsOf(const QLocale &Locale);
 // The settings with which a C-locale program formats numbers: "." decimal.
 TFormatSettings DefaultFormatSettings();
 // French settings: "," decimal, a blank thousands separator, "/" in dates.

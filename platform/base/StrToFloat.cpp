@@ -61,10 +61,15 @@ bool TextToFloat(const QString &Text, Extended &Value, const TFormatSettings &Se
     return true;
 }
 
+void RaiseConvertError(const QString &Text)
+{
+    throw EConvertError(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(Text));
+}
+
 Extended StrToFloat(const QString &Text, const TFormatSettings &Settings)
 {
     Extended Value = 0;
     if (!TextToFloat(Text, Value, Settings))
-        throw EConvertError(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(Text));
+        RaiseConvertError(Text);
     return Value;
 }

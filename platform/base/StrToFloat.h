@@ -11,6 +11,10 @@
 bool TextToFloat(const QString &Text, Extended &Value,
                  const TFormatSettings &Settings = FormatSettings());
 
+// Raises EConvertError "'<text>' n'est pas une valeur en virgule flottante
+// correcte".
+[[noreturn]] void RaiseConvertError(const QString &Text);
+
 // As TextToFloat; raises EConvertError "'<text>' n'est pas une valeur en
 // virgule flottante correcte" when the text cannot be read.
 Extended StrToFloat(const QString &Text, const TFormatSettings &Settings = FormatSettings());

@@ -3,6 +3,7 @@
 
 #include "support/Form1Driver.h"
 
+#include "Application.h"
 #include "KavClientDataSet.h"
 
 #include "support/TestDatabase.h"
@@ -67,6 +68,72 @@ private Q_SLOTS:
                  QStringLiteral(" update PASSAGE set montant = 3.6 where montant = 3.2 AND (jour >= '09-10-2026' AND jour < '09-11-2026')"));
         QCOMPARE(Db->Rows(QStringLiteral("select id from passage where montant = 3.6 order by id")),
                  (QList<QVariantList>{{6}, {8}, {9}}));
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("Button");
+        QTest::addColumn<int>("Key");
+        QTest::addColumn<Qt::KeyboardModifiers>("Modifiers");
+        QTest::newRow("Exécuter, Enter") << "Button1" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Exécuter, keypad Enter") << "Button1" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("Aperçu, Enter") << "ButtonApercu" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Aperçu, keypad Enter") << "ButtonApercu" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, Button);
+        QFETCH(int, Key);
+        QFETCH(Qt::KeyboardModifiers, Modifiers);
+        Window W;
+        W.Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(W.Form.get()));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,6"), QDate(2026, 9, 10), QDate(2026, 9, 10));
+
+        // Enter in an amount field presses nothing.
+        QTest::keyClick(W.Child<TCurrencyEdit>("EditNewtarif"), Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(W.PaneLines(), (Introduction + QStringList{QString()}));
+
+        auto *Pressed = W.Child<QPushButton>(Button.toLatin1().constData());
+        Pressed->setFocus();
+        if (Button == QLatin1String("Button1")) {
+            const auto Question = Modal::Answer(QStringLiteral("Non"));
+            QTest::keyClick(Pressed, Qt::Key(Key), Modifiers);
+            QVERIFY(Question->startsWith(QStringLiteral("Confirmez vous la modification")));
+        } else {
+            QTest::keyClick(Pressed, Qt::Key(Key), Modifiers);
+            QVERIFY(W.PaneLines().last().startsWith(QStringLiteral("Aperçu : ")));
+        }
+    }
+
+    void dateTypedAfterTabStaysInTheStartPicker()
+    {
+        Window W;
+        W.Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(W.Form.get()));
+        auto *Panel = W.Child<TKavDateBetweenPanel>("datePanel");
+        const QDate End = Panel->EditFin()->date();
+        W.Child<TCurrencyEdit>("EditNewtarif")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Panel->EditDebut());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01/09/2026"));
+        QCOMPARE(QApplication::focusWidget(), Panel->EditDebut());
+        QCOMPARE(Panel->EditDebut()->date(), QDate(2026, 9, 1));
+        QCOMPARE(Panel->EditFin()->date(), End);
+        QCOMPARE(Panel->CaptionDu()->text(), QStringLiteral("du"));
+    }
+
+    void programTitleAndIcon()
+    {
+        PrepareToolProcess();
+        QCOMPARE(Application::Title(), QStringLiteral("Quillet"));
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
+        Window W;
+        QCOMPARE(W.Form->windowTitle(), QStringLiteral("Quillet"));
+        QVERIFY(!W.Form->windowIcon().isNull());
     }
 
     void answeringNoChangesAndWritesNothing()

@@ -322,17 +322,24 @@ private Q_SLOTS:
     void leavingWithAnError_data()
     {
         QTest::addColumn<bool>("checkOnExit");
+        QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("out of bounds, checked on exit")
-            << true << "150" << "La valeur doit être comprise entre 0,00 et 100,00.";
-        QTest::newRow("unreadable text") << false << "1e" << "'1e' n'est pas une valeur en virgule flottante correcte.";
+            << true << false << "150" << "La valeur doit être comprise entre 0,00 et 100,00.";
+        QTest::newRow("unreadable text") << false << false << "1e"
+                                         << "'1e' n'est pas une valeur en virgule flottante correcte.";
+        QTest::newRow("decimal comma under a comma group")
+            << false << true << "3,20" << "'3,20' n'est pas une valeur en virgule flottante correcte.";
     }
     void leavingWithAnError()
     {
         QFETCH(bool, checkOnExit);
+        QFETCH(bool, english);
         QFETCH(QString, typed);
         QFETCH(QString, message);
+        if (english)
+            SetFormatSettings(EnglishFormatSettings());
         TAmountForm Form;
         QVERIFY(Form.Ready());
         Form.Edit->SetMinValue(0);
@@ -370,7 +377,55 @@ private Q_SLOTS:
         Form.Leave();
         QVERIFY(Form.Other->hasFocus());
         QCOMPARE(Exits, 1);
-        QCOMPARE(Form.Edit->DisplayText(), QStringLiteral("42,00"));
+        QCOMPARE(Form.Edit->DisplayText(), english ? QStringLiteral("42.00") : QStringLiteral("42,00"));
+    }
+
+    void typedAndPastedAmounts_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        // "C": what a process under the C or POSIX locale is given.
+        for (const char *Name : {"French", "C"}) {
+            const QByteArray Row = QByteArray(Name) + ", ";
+            QTest::newRow(Row + "typed 3,20") << Name << false << "3,20" << "3,20" << 3.2;
+            QTest::newRow(Row + "typed 3.20") << Name << false << "3.20" << "3,20" << 3.2;
+            QTest::newRow(Row + "pasted 3.20") << Name << true << "3.20" << "3.20" << 3.2;
+            QTest::newRow(Row + "pasted 1 234,50") << Name << true << "1 234,50" << "1 234,50" << 1234.5;
+            QTest::newRow(Row + "pasted 3 20, undone") << Name << true << "3 20" << "" << 0.0;
+        }
+        QTest::newRow("English, typed 3.20") << "English" << false << "3.20" << "3.20" << 3.2;
+        QTest::newRow("English, typed 1,234.5") << "English" << false << "1,234.5" << "1,234.5" << 1234.5;
+        // Typed, the text stays as the user wrote it and reads as no amount.
+        QTest::newRow("English, typed 3,20") << "English" << false << "3,20" << "3,20" << 0.0;
+        QTest::newRow("English, typed 3,2000 stops") << "English" << false << "3,2000" << "3,200" << 3200.0;
+        QTest::newRow("English, pasted 1,234.50") << "English" << true << "1,234.50" << "1,234.50" << 1234.5;
+        QTest::newRow("English, pasted 3,20, undone") << "English" << true << "3,20" << "" << 0.0;
+        QTest::newRow("English, pasted 12,34,567, undone") << "English" << true << "12,34,567" << "" << 0.0;
+    }
+    void typedAndPastedAmounts()
+    {
+        QFETCH(QString, settings);
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        SetFormatSettings(settings == QLatin1String("English") ? EnglishFormatSettings()
+                          : settings == QLatin1String("C")     ? FormatSettingsOf(QLocale::c())
+                                                               : FrenchFormatSettings());
+        TAmountForm Form;
+        QVERIFY(Form.Ready());
+        Form.Enter();
+        if (pasted) {
+            QApplication::clipboard()->setText(input);
+            QTest::keyClick(Form.Edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            Type(Form.Edit, input);
+        }
+        QCOMPARE(Form.Edit->text(), text);
+        QCOMPARE(double(Form.Edit->Value()), value);
     }
 
     void readingRule_data()
@@ -387,7 +442,12 @@ private Q_SLOTS:
         QTest::newRow("exponent") << true << "1,5E2" << 150.0;
         QTest::newRow("unreadable gives MinValue") << true << "abc" << 0.0;
         QTest::newRow("English groups removed") << false << "1,234.5" << 1234.5;
-        QTest::newRow("English comma is a group") << false << "1,5" << 15.0;
+        QTest::newRow("English groups of three") << false << "1,234,567" << 1234567.0;
+        // A group separator not followed by three digits makes no number.
+        QTest::newRow("English comma before two digits") << false << "3,20" << 0.0;
+        QTest::newRow("English comma before four digits") << false << "1,2345" << 0.0;
+        QTest::newRow("English short inner group") << false << "1,23,456" << 0.0;
+        QTest::newRow("French short group") << true << "1 23,5" << 0.0;
     }
     void readingRule()
     {

@@ -57,6 +57,12 @@ private Q_SLOTS:
     void typedEndDayIsCheckedOnLeaving();
     void openingTheEndCalendarIsNoExit();
     void calendarCloseUpRaisesOnDateChangeOnce();
+    void typedDateStaysInTheStartPicker_data();
+    void typedDateStaysInTheStartPicker();
+    void keysOpenTheCalendar_data();
+    void keysOpenTheCalendar();
+    void singleClickOnAPartTypesThere_data();
+    void singleClickOnAPartTypesThere();
 
 private:
     static QPoint ArrowOf(TKavdateEdit *Edit);
@@ -438,6 +444,125 @@ void TestKavDateTimePanels::calendarCloseUpRaisesOnDateChangeOnce()
     QTest::keyClick(EndCalendar, Qt::Key_Escape);
     QTRY_VERIFY(!EndCalendar->isVisible());
     QCOMPARE(Senders, (QList<QObject *>{Panel, Panel}));
+}
+
+void TestKavDateTimePanels::typedDateStaysInTheStartPicker_data()
+{
+    QTest::addColumn<QString>("ShortDate");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QDate>("Start");
+    const QDate First(2026, 9, 1);
+    for (const QString &Format : {QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd.mm.yyyy")}) {
+        const QByteArray Under = Format.toLatin1() + ": ";
+        QTest::newRow(Under + "01/09/2026") << Format << "01/09/2026" << First;
+        QTest::newRow(Under + "1/9/2026") << Format << "1/9/2026" << First;
+        QTest::newRow(Under + "01.09.2026") << Format << "01.09.2026" << First;
+        QTest::newRow(Under + "1.9.2026") << Format << "1.9.2026" << First;
+        QTest::newRow(Under + "01092026") << Format << "01092026" << First;
+        QTest::newRow(Under + "01/09") << Format << "01/09" << QDate(2024, 9, 1);
+        QTest::newRow(Under + "1-9") << Format << "1-9" << QDate(2024, 9, 1);
+        QTest::newRow(Under + "25/12/2026") << Format << "25/12/2026" << QDate(2026, 12, 25);
+    }
+}
+
+void TestKavDateTimePanels::typedDateStaysInTheStartPicker()
+{
+    // Regression: the picker's Tab rule also caught the separator keys, which
+    // Qt's date editor steps through its parts with, so "/" left the picker.
+    QFETCH(QString, ShortDate);
+    QFETCH(QString, Typed);
+    QFETCH(QDate, Start);
+    SetFormatSettings(WithDates(ShortDate, ShortDate.at(2)));
+    QWidget Form;
+    auto *Before = new QLineEdit(&Form);
+    auto *Panel = new TKavDateBetweenPanel(&Form);
+    Panel->move(0, 30);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    Before->setFocus();
+    QTest::keyClick(Before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Panel->EditDebut());
+
+    QTest::keyClicks(QApplication::focusWidget(), Typed);
+    QCOMPARE(QApplication::focusWidget(), Panel->EditDebut());
+    QCOMPARE(Panel->EditDebut()->date(), Start);
+    QCOMPARE(Panel->EditFin()->date(), Day(2024, 9, 15));
+    QCOMPARE(Panel->CaptionDu()->text(), QStringLiteral("du"));
+    QCOMPARE(Panel->CaptionAu()->text(), QStringLiteral("au"));
+
+    // Tab still leaves for the end picker, Shift+Tab comes back.
+    Panel->EditFin()->setDate(Start);
+    QTest::keyClick(Panel->EditDebut(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Panel->EditFin());
+    QTest::keyClick(Panel->EditFin(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Panel->EditDebut());
+    QCOMPARE(Panel->EditDebut()->date(), Start);
+}
+
+void TestKavDateTimePanels::keysOpenTheCalendar_data()
+{
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<Qt::KeyboardModifiers>("Modifiers");
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("F4") << int(Qt::Key_F4) << Qt::KeyboardModifiers();
+}
+
+void TestKavDateTimePanels::keysOpenTheCalendar()
+{
+    QFETCH(int, Key);
+    QFETCH(Qt::KeyboardModifiers, Modifiers);
+    QWidget Form;
+    auto *Panel = new TKavDateBetweenPanel(&Form);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    int Closed = 0;
+    Panel->SetOnDateChange([&Closed](QObject *) { ++Closed; });
+    Panel->EditDebut()->setFocus();
+
+    QTest::keyClick(Panel->EditDebut(), Qt::Key(Key), Modifiers);
+    QCalendarWidget *Calendar = Panel->EditDebut()->calendarWidget();
+    QTRY_VERIFY(Calendar->isVisible());
+    // Opening changes no day.
+    QCOMPARE(Panel->EditDebut()->date(), Day(2024, 9, 15));
+    QTest::keyClick(Calendar->focusProxy(), Qt::Key_Down);
+    QTest::keyClick(Calendar->focusProxy(), Qt::Key_Return);
+    QTRY_VERIFY(!Calendar->isVisible());
+    QCOMPARE(Panel->EditDebut()->date(), Day(2024, 9, 22));
+    QCOMPARE(Closed, 1);
+}
+
+void TestKavDateTimePanels::singleClickOnAPartTypesThere_data()
+{
+    QTest::addColumn<int>("Part");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QDate>("Expected");
+    QTest::newRow("day") << 0 << "03" << Day(2024, 9, 3);
+    QTest::newRow("month") << 1 << "11" << Day(2024, 11, 15);
+    QTest::newRow("year") << 2 << "2026" << Day(2026, 9, 15);
+}
+
+void TestKavDateTimePanels::singleClickOnAPartTypesThere()
+{
+    QFETCH(int, Part);
+    QFETCH(QString, Typed);
+    QFETCH(QDate, Expected);
+    QWidget Form;
+    auto *Other = new QLineEdit(&Form);
+    auto *Edit = new TKavdateEdit(&Form);
+    Edit->move(0, 30);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    Other->setFocus();
+
+    // "15/09/2024": the point between the two first characters of the part.
+    QLineEdit *Box = Edit->findChild<QLineEdit *>();
+    Box->setCursorPosition(QList<int>{1, 4, 7}.at(Part));
+    const QPoint Inside = Box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    Box->setCursorPosition(0);
+    QTest::mouseClick(Box, Qt::LeftButton, {}, Inside);
+    QCOMPARE(QApplication::focusWidget(), Edit);
+    QTest::keyClicks(Edit, Typed);
+    QCOMPARE(Edit->date(), Expected);
 }
 
 QTEST_MAIN(TestKavDateTimePanels)

@@ -106,11 +106,16 @@ void TestMessageDialog::questionRefusesToCloseWithoutAnswer()
     QStringList RefusalButtons;
     bool OpenBehindRefusal = false;
     bool OpenAfterRefusal = false;
+    bool QuestionReadable = false;
     Modal::WhenShown([&](QWidget *Question) {
         Modal::WhenShown([&](QWidget *Message) {
             Refusal = Modal::TextOf(Message);
             RefusalButtons = VisibleButtons(Message);
             OpenBehindRefusal = Question->isVisible();
+            // The refusal opens below the question's text, not over it.
+            const auto *Label = static_cast<TShowMessageForm *>(Question)->SkinLabel1();
+            const QRect Text(Label->mapToGlobal(QPoint(0, 0)), Label->size());
+            QuestionReadable = !Message->frameGeometry().intersects(Text);
             Modal::ClickButton(QStringLiteral("OK"))(Message);
         });
         Dismiss(Question);
@@ -122,6 +127,7 @@ void TestMessageDialog::questionRefusesToCloseWithoutAnswer()
     QCOMPARE(Refusal, QStringLiteral("Choisissez une réponse "));
     QCOMPARE(RefusalButtons, QStringList{QStringLiteral("OK@145")});
     QVERIFY(OpenBehindRefusal);
+    QVERIFY(QuestionReadable);
     QVERIFY(OpenAfterRefusal);
     QCOMPARE(Answer, 7);
 }
@@ -212,6 +218,13 @@ void TestMessageDialog::messageLayout()
     QCOMPARE(Form->BtnOK()->pos(), QPoint(12, FormSize.height() - 33));
     QCOMPARE(Form->BtnNo()->pos(), QPoint(96, FormSize.height() - 33));
     QCOMPARE(Form->SkinLabel1()->width(), FormSize.width() - 21);
+    // A dialog's frame: fixed at the laid-out size, a close button, nothing to minimise or maximise.
+    QCOMPARE(Form->minimumSize(), FormSize);
+    QCOMPARE(Form->maximumSize(), FormSize);
+    const Qt::WindowFlags Flags = Form->windowFlags();
+    QVERIFY(Flags & Qt::WindowCloseButtonHint);
+    QVERIFY(Flags & Qt::WindowTitleHint);
+    QVERIFY(!(Flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }
 
 void TestMessageDialog::anyMessageCanBeShownAndAnswered_data()

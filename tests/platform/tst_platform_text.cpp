@@ -9,6 +9,31 @@
 class TestPlatformText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void noChosenLocaleMeansFrench_data()
+    {
+        QTest::addColumn<QLocale>("process");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("shortDate");
+        QTest::addColumn<QString>("september");
+        QTest::newRow("C") << QLocale::c() << "," << "dd/mm/yyyy" << "septembre";
+        QTest::newRow("English (United States)") << QLocale(QLocale::English, QLocale::UnitedStates) << "."
+                                                 << "m/d/yyyy" << "September";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "," << "dd.mm.yyyy" << "September";
+    }
+    void noChosenLocaleMeansFrench()
+    {
+        QFETCH(QLocale, process);
+        QFETCH(QString, decimal);
+        QFETCH(QString, shortDate);
+        QFETCH(QString, september);
+        const TFormatSettings Settings = FormatSettingsOf(process);
+        QCOMPARE(QString(Settings.DecimalSeparator), decimal);
+        QCOMPARE(Settings.ShortDateFormat, shortDate);
+        QCOMPARE(RegionalLocale(process).standaloneMonthName(9), september);
+        if (process.language() == QLocale::C)
+            QCOMPARE(QString(Settings.ThousandSeparator), QStringLiteral(" "));
+    }
+
     void generalFormat_data()
     {
         QTest::addColumn<double>("value");
