@@ -137,8 +137,7 @@ void TestFbClient::accentedPathOpensUnderCLocale()
     Env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     Worker.setProcessEnvironment(Env);
     Worker.start(QStringLiteral(UPDATE_WORKER),
-                 {Path, QStringLiteral("tolvik"), QStringLiteral("tolvik"),
-                  QStringLiteral("update passage set montant = 3.5 where montant = 3.2")});
+                 {Path, QStringLiteral("update passage set montant = 3.5 where montant = 3.2")});
     QVERIFY(Worker.waitForFinished(60000));
     QVERIFY2(Worker.exitCode() == 0, Worker.readAllStandardError().constData());
     TestDatabase Db(Path);
