@@ -64,6 +64,9 @@ public:
 
     // Sends the command text to the provider as a statement without result.
     virtual void Execute();
+    // The rows the last Execute inserted, updated or deleted; -1 before one,
+    // after a failed one, or for another kind of statement.
+    int RowsAffected() const { return FRowsAffected; }
 
     const QString &Filter() const { return FFilter; }
     void SetFilter(const QString &Value);
@@ -103,4 +106,5 @@ private:
     TDataPacket FPacket;
     // Original values of the edited rows, by row index.
     QHash<int, QVariantList> FOriginals;
+    int FRowsAffected = -1;
 };

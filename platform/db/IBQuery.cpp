@@ -1,5 +1,6 @@
 #include "platform/db/IBQuery.h"
 
+#include "platform/db/SQLDriver.h"
 #include "platform/ui/Exception.h"
 
 QSqlDatabase TIBQuery::WorkDatabase()
@@ -11,6 +12,11 @@ QSqlDatabase TIBQuery::WorkDatabase()
     if (!FTransaction->Active())
         throw EDatabaseError(QStringLiteral("Transaction non active"));
     return FDatabase->Database();
+}
+
+int TIBQuery::RunStatement(const QString &Sql, const QVariantList &Params)
+{
+    return ExecuteInDriverTransaction(WorkDatabase(), Sql, Params);
 }
 
 void TIBQuery::StartApply()

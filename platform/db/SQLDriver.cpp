@@ -1,5 +1,6 @@
 #include "platform/db/SQLDriver.h"
 
+#include "platform/db/ClientTransaction.h"
 #include "platform/ui/Exception.h"
 
 #include <QDir>
@@ -135,7 +136,16 @@ void Run(const QSqlDatabase &Db, QSqlQuery &Query, const QString &Sql, const QVa
 
 } // namespace
 
-int ExecuteStatement(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params)
+int ExecuteStatement(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params,
+                     TTransactionOptions Options)
+{
+    TClientTransaction Transaction(Db, Options);
+    const int Rows = Transaction.Execute(Sql, Params);
+    Transaction.Commit();
+    return Rows;
+}
+
+int ExecuteInDriverTransaction(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params)
 {
     QSqlQuery Query(Db);
     Run(Db, Query, Sql, Params);

@@ -1,5 +1,6 @@
 #include "platform/db/SqlExpr.h"
 
+#include "platform/db/ClientTransaction.h"
 #include "platform/ui/Exception.h"
 
 TSQLConnection::TSQLConnection(QObject *Owner)
@@ -62,6 +63,22 @@ QSqlDatabase TSQLConnection::Database()
     return QSqlDatabase::database(FDriverConnection, false);
 }
 
+TTransactionOptions TSQLConnection::TransactionOptions() const
+{
+    TTransactionOptions Options;
+    Options.ReadCommitted =
+        Param(QStringLiteral("Interbase TransIsolation")).trimmed().compare(QLatin1String("RepeatableRead"),
+                                                                           Qt::CaseInsensitive)
+        != 0;
+    Options.WaitOnLocks =
+        Param(QStringLiteral("WaitOnLocks")).trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    return Options;
+}
+
+TSQLQuery::TSQLQuery(QObject *Owner) : TSQLSource(Owner) {}
+
+TSQLQuery::~TSQLQuery() = default;
+
 QSqlDatabase TSQLQuery::WorkDatabase()
 {
     if (!FSQLConnection)
@@ -69,16 +86,24 @@ QSqlDatabase TSQLQuery::WorkDatabase()
     return FSQLConnection->Database();
 }
 
+int TSQLQuery::RunStatement(const QString &Sql, const QVariantList &Params)
+{
+    if (FApply && FApply->Active())
+        return FApply->Execute(Sql, Params);
+    const QSqlDatabase Db = WorkDatabase();
+    return ExecuteStatement(Db, Sql, Params, FSQLConnection->TransactionOptions());
+}
+
 void TSQLQuery::StartApply()
 {
-    QSqlDatabase Db = WorkDatabase();
-    if (!Db.transaction())
-        RaiseDatabaseError(Db.lastError());
+    const QSqlDatabase Db = WorkDatabase();
+    FApply = std::make_unique<TClientTransaction>(Db, FSQLConnection->TransactionOptions());
 }
 
 void TSQLQuery::EndApply(bool Commit)
 {
-    QSqlDatabase Db = WorkDatabase();
-    if (!(Commit ? Db.commit() : Db.rollback()))
-        RaiseDatabaseError(Db.lastError());
+    const std::unique_ptr<TClientTransaction> Apply = std::move(FApply);
+    if (!Apply || !Apply->Active())
+        throw EDatabaseError(QStringLiteral("Transaction non active"));
+    Commit ? Apply->Commit() : Apply->Rollback();
 }
