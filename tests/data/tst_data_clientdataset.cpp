@@ -422,8 +422,9 @@ void TestClientDataSet::refusedCommitIsRolledBackAndReported()
         CDS.ExecSQL(SeptemberExterne);
         QFAIL("a refused commit must fail the statement");
     } catch (const EDatabaseError &E) {
-        QCOMPARE(E.Message(), QStringLiteral("exception 1 - E_COMMIT_REFUSED - Validation refusée par la base - "
-                                             "At trigger 'COMMIT_HOOKS' line: 1, col: 227"));
+        QVERIFY2(E.Message().startsWith(QStringLiteral("exception 1 - E_COMMIT_REFUSED - Validation refusée par la "
+                                                       "base - At trigger 'COMMIT_HOOKS' line: 1, col: ")),
+                 qPrintable(E.Message()));
     }
     QCOMPARE(CDS.RowsAffected(), -1);
     QCOMPARE(PassagesAndPurses(Db), Before);

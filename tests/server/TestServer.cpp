@@ -93,15 +93,27 @@ void TestServer::Stop()
     Script({QStringLiteral("stop"), FFolder}, &ExitCode);
 }
 
-void TestServer::Kill()
+int TestServer::ProcessId() const
 {
     QFile PidFile(QDir(FFolder).filePath(QStringLiteral("pid")));
     if (!PidFile.open(QIODevice::ReadOnly))
-        return;
-    const pid_t Pid = PidFile.readAll().trimmed().toInt();
-    PidFile.close();
+        return 0;
+    const int Pid = PidFile.readAll().trimmed().toInt();
+    return Pid > 0 ? Pid : 0;
+}
+
+void TestServer::Pause()
+{
+    if (const pid_t Pid = ProcessId())
+        ::kill(Pid, SIGSTOP);
+}
+
+void TestServer::Kill()
+{
+    const pid_t Pid = ProcessId();
     if (Pid <= 0)
         return;
+    QFile PidFile(QDir(FFolder).filePath(QStringLiteral("pid")));
     ::kill(Pid, SIGKILL);
     // Bounded wait for the process to be gone.
     for (int I = 0; I < 100 && ::kill(Pid, 0) == 0; ++I)

@@ -81,14 +81,17 @@ void TestDatabase::InstallCommitHooks()
     Exec(QStringLiteral("create table COMMIT_BLOCK (ID integer)"));
     Exec(QStringLiteral("create table COMMIT_GATE (ID integer)"));
     Exec(QStringLiteral("insert into COMMIT_GATE (ID) values (1)"));
+    Exec(QStringLiteral("create sequence COMMIT_STARTED"));
     Exec(QStringLiteral("create exception E_COMMIT_REFUSED 'Validation refusée par la base'"));
     Exec(QStringLiteral("create trigger PASSAGE_CHANGED for PASSAGE after insert or update or delete as "
                         "declare variable Done integer; "
                         "begin Done = rdb$set_context('USER_TRANSACTION', 'PASSAGE_CHANGED', '1'); end"));
     Exec(QStringLiteral("create trigger COMMIT_HOOKS on transaction commit as "
+                        "declare variable Started bigint; "
                         "begin "
                         "  if (rdb$get_context('USER_TRANSACTION', 'PASSAGE_CHANGED') = '1') then "
                         "  begin "
+                        "    Started = gen_id(COMMIT_STARTED, 1); "
                         "    update COMMIT_GATE set ID = ID; "
                         "    if (exists (select 1 from COMMIT_BLOCK)) then exception E_COMMIT_REFUSED; "
                         "  end "
@@ -96,4 +99,5 @@ void TestDatabase::InstallCommitHooks()
     Exec(QStringLiteral("grant select on COMMIT_BLOCK to trigger COMMIT_HOOKS"));
     Exec(QStringLiteral("grant select, update on COMMIT_GATE to trigger COMMIT_HOOKS"));
     Exec(QStringLiteral("grant usage on exception E_COMMIT_REFUSED to trigger COMMIT_HOOKS"));
+    Exec(QStringLiteral("grant usage on sequence COMMIT_STARTED to trigger COMMIT_HOOKS"));
 }

@@ -30,7 +30,9 @@
 //                 («Validation refusée par la base»), the transaction staying
 //                 active;
 //   COMMIT_GATE   one row, rewritten by such a commit: a transaction that
-//                 holds that row keeps the commit waiting.
+//                 holds that row keeps the commit waiting;
+//   COMMIT_STARTED a sequence counting such commits as they begin (seen at
+//                 once by every connection, whatever the transactions).
 
 #include <QList>
 #include <QString>
