@@ -66,7 +66,8 @@ public:
         if (!Value.isValid() || Value.isNull()) {
             *Var.sqlind = -1;
             Var.sqltype = Described | 1;
-            Var.sqldata = Store(QByteArray(qMax<int>(Var.sqllen, 8), '\0'));
+            // Room for the described type, a VARCHAR's length word included.
+            Var.sqldata = Store(QByteArray(qMax<int>(Var.sqllen + 2, 8), '\0'));
             return;
         }
         switch (Value.typeId()) {

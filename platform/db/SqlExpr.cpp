@@ -88,7 +88,8 @@ QSqlDatabase TSQLQuery::WorkDatabase()
 
 int TSQLQuery::RunStatement(const QString &Sql, const QVariantList &Params)
 {
-    if (FApply && FApply->Active())
+    // Inside an apply, never outside its transaction, even once it is lost.
+    if (FApply)
         return FApply->Execute(Sql, Params);
     const QSqlDatabase Db = WorkDatabase();
     return ExecuteStatement(Db, Sql, Params, FSQLConnection->TransactionOptions());
@@ -103,7 +104,13 @@ void TSQLQuery::StartApply()
 void TSQLQuery::EndApply(bool Commit)
 {
     const std::unique_ptr<TClientTransaction> Apply = std::move(FApply);
+    // A transaction lost with its connection has nothing left to roll back.
+    if (!Commit) {
+        if (Apply && Apply->Active())
+            Apply->Rollback();
+        return;
+    }
     if (!Apply || !Apply->Active())
         throw EDatabaseError(QStringLiteral("Transaction non active"));
-    Commit ? Apply->Commit() : Apply->Rollback();
+    Apply->Commit();
 }
