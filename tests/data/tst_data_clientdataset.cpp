@@ -36,6 +36,7 @@ private Q_SLOTS:
     void refusedCommitIsRolledBackAndReported();
     void refusedCommitOfAnApplyKeepsTheChangesPending();
     void rowHeldElsewhereFailsAtOnceWithoutWaitOnLocks();
+    void appliedRowsAreFoundByEveryKindOfValue();
 
 private:
     QString FPath;
@@ -492,6 +493,37 @@ void TestClientDataSet::rowHeldElsewhereFailsAtOnceWithoutWaitOnLocks()
     }
     Holder = QSqlDatabase();
     RemoveIBaseDatabase(HolderName);
+}
+
+// Every located field goes to the database as a parameter: a date, a time, an
+// amount or a text that reached it altered would find no row.
+void TestClientDataSet::appliedRowsAreFoundByEveryKindOfValue()
+{
+    TestDatabase Db(FPath);
+    QObject Owner;
+    TKavClientDataSet CDS(&Owner);
+    CDS.SetConnection(ToolConnection(&Owner, FPath));
+    CDS.OpenSQL(QStringLiteral("select id, individu, jour, heure, montant from passage where id = 6"));
+    CDS.FieldByName(QStringLiteral("HEURE"))->SetValue(QTime(12, 15, 30, 250));
+    QCOMPARE(CDS.ApplyUpdates(0), 0);
+    CDS.OpenSQL(QStringLiteral("select id, individu, jour, heure, montant from passage where id = 6"));
+    CDS.FieldByName(QStringLiteral("MONTANT"))->SetValue(3.45);
+    QCOMPARE(CDS.ApplyUpdates(0), 0);
+    QCOMPARE(Db.Rows(QStringLiteral("select heure, montant from passage where id = 6")),
+             (QList<QVariantList>{{QTime(12, 15, 30, 250), 3.45}}));
+
+    Db.Exec(QStringLiteral("grant update on regime to tolvik"));
+    QObject Later;
+    TKavClientDataSet Names(&Later);
+    Names.SetConnection(ToolConnection(&Later, FPath));
+    Names.OpenSQL(QStringLiteral("select id, designation from regime where id = 2"));
+    Names.FieldByName(QStringLiteral("DESIGNATION"))->SetValue(QStringLiteral("Interne « été »"));
+    QCOMPARE(Names.ApplyUpdates(0), 0);
+    Names.OpenSQL(QStringLiteral("select id, designation from regime where id = 2"));
+    Names.FieldByName(QStringLiteral("DESIGNATION"))->SetValue(QStringLiteral("Interne"));
+    QCOMPARE(Names.ApplyUpdates(0), 0);
+    QCOMPARE(Db.Value(QStringLiteral("select designation from regime where id = 2")).toString(),
+             QStringLiteral("Interne"));
 }
 
 QTEST_MAIN(TestClientDataSet)
