@@ -1,7 +1,10 @@
 // quillet_bench: the tool's speed and weight against references measured in
 // the same run, on the same database copy. See README.md, "Benchmarks".
 //
-//   quillet_bench [--smoke] [--runs N] [--cache DIR] [--work DIR]
+//   quillet_bench [--smoke] [--updates] [--runs N] [--cache DIR] [--work DIR]
+//
+// --updates measures only the update lines of the 1M table (no 5M table to
+// make, no purse trigger, no start-up): a quick before/after of the update.
 //
 // Every figure is the median, over alternating runs, of the ratio within one
 // pair of runs. Each run is a fresh process that attaches the database anew:
@@ -32,6 +35,7 @@ namespace {
 
 struct TOptions {
     bool Smoke = false;
+    bool UpdatesOnly = false;
     int Runs = 15;
     QString Cache = QStringLiteral("bench-cache");
     QString Work = QStringLiteral("bench-work");
@@ -233,7 +237,7 @@ void TBench::MeasureUpdates(qint64 Passages, const QString &Label)
                        QStringLiteral("%1 s / %2 s").arg(Median(Tool), 0, 'f', 3).arg(Median(Isql), 0, 'f', 3)});
         FPerPassage[Case.Name + Label] = Median(Tool) / Rows;
     }
-    if (Passages == FOptions.Small)
+    if (Passages == FOptions.Small && !FOptions.UpdatesOnly)
         MeasurePurseTrigger();
     QFile::remove(Database);
 }
@@ -318,6 +322,10 @@ void TBench::Run()
     const QString Small = FOptions.Smoke ? QString::number(FOptions.Small) : QStringLiteral("1M");
     const QString Large = FOptions.Smoke ? QString::number(FOptions.Large) : QStringLiteral("5M");
     MeasureUpdates(FOptions.Small, Small);
+    if (FOptions.UpdatesOnly) {
+        Print();
+        return;
+    }
     MeasureUpdates(FOptions.Large, Large);
     for (const QString &Case : {QStringLiteral("one regime"), QStringLiteral("all regimes")})
         FLines.append({QStringLiteral("time per rewritten passage, %1 / %2 table, %3").arg(Large, Small, Case),
@@ -350,6 +358,8 @@ TOptions ParseOptions(const QStringList &Args)
             Options.Runs = 1;
             Options.Small = 20000;
             Options.Large = 40000;
+        } else if (Arg == QLatin1String("--updates")) {
+            Options.UpdatesOnly = true;
         } else if (Arg == QLatin1String("--runs") && HasValue) {
             Options.Runs = std::max(1, Args[++I].toInt());
         } else if (Arg == QLatin1String("--cache") && HasValue) {
@@ -357,7 +367,7 @@ TOptions ParseOptions(const QStringList &Args)
         } else if (Arg == QLatin1String("--work") && HasValue) {
             Options.Work = Args[++I];
         } else {
-            throw Exception(QStringLiteral("usage: quillet_bench [--smoke] [--runs N] [--cache DIR] [--work DIR]"));
+            throw Exception(QStringLiteral("usage: quillet_bench [--smoke] [--updates] [--runs N] [--cache DIR] [--work DIR]"));
         }
     }
     return Options;

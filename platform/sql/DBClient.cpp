@@ -42,7 +42,8 @@ TDataSetProvider *TClientDataSet::CheckProvider() const
 
 void TClientDataSet::Execute()
 {
-    CheckProvider()->Execute(FCommandText, FParams);
+    FRowsAffected = -1;
+    FRowsAffected = CheckProvider()->Execute(FCommandText, FParams);
 }
 
 void TClientDataSet::InternalOpen()
@@ -200,11 +201,20 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         throw;
     }
     const bool Keep = !Abort && (MaxErrors < 0 || Errors <= MaxErrors);
-    Provider->EndUpdates(Keep);
-    if (!Keep) {
+    const auto KeepPending = [&] {
         FOriginals = SavedOriginals;
         for (auto It = SavedRows.cbegin(); It != SavedRows.cend(); ++It)
             Rows()[It.key()] = It.value();
+    };
+    try {
+        Provider->EndUpdates(Keep);
+    } catch (...) {
+        // A refused commit keeps nothing: the changes stay pending.
+        KeepPending();
+        throw;
+    }
+    if (!Keep) {
+        KeepPending();
         if (Abort)
             ++Errors;
     }

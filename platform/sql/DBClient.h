@@ -4,8 +4,8 @@
 // memory and applied back through the provider.
 
 #include "DataSet.h"
-#include "Provider.h"
 #include "Exception.h"
+#include "Provider.h"
 
 #include <QHash>
 #include <QPointer>
@@ -64,6 +64,9 @@ public:
 
     // Sends the command text to the provider as a statement without result.
     virtual void Execute();
+    // The rows the last Execute inserted, updated or deleted; -1 before one,
+    // after a failed one, or for another kind of statement.
+    int RowsAffected() const { return FRowsAffected; }
 
     const QString &Filter() const { return FFilter; }
     void SetFilter(const QString &Value);
@@ -103,4 +106,5 @@ private:
     TDataPacket FPacket;
     // Original values of the edited rows, by row index.
     QHash<int, QVariantList> FOriginals;
+    int FRowsAffected = -1;
 };

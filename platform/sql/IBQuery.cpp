@@ -1,6 +1,7 @@
 #include "IBQuery.h"
 
 #include "Exception.h"
+#include "SQLDriver.h"
 
 QSqlDatabase TIBQuery::WorkDatabase()
 {
@@ -11,6 +12,11 @@ QSqlDatabase TIBQuery::WorkDatabase()
     if (!FTransaction->Active())
         throw EDatabaseError(QStringLiteral("Transaction non active"));
     return FDatabase->Database();
+}
+
+int TIBQuery::RunStatement(const QString &Sql, const QVariantList &Params)
+{
+    return ExecuteInDriverTransaction(WorkDatabase(), Sql, Params);
 }
 
 void TIBQuery::StartApply()

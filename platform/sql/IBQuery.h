@@ -22,6 +22,7 @@ public:
 
 protected:
     QSqlDatabase WorkDatabase() override;
+    int RunStatement(const QString &Sql, const QVariantList &Params) override;
 
 private:
     QPointer<TIBDatabase> FDatabase;

@@ -1,8 +1,8 @@
 #include "SQLDriver.h"
 
+#include "ClientTransaction.h"
 #include "Exception.h"
 #include "FbClient.h"
-#include "Exception.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -120,7 +120,16 @@ void Run(const QSqlDatabase &Db, QSqlQuery &Query, const QString &Sql, const QVa
 
 } // namespace
 
-int ExecuteStatement(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params)
+int ExecuteStatement(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params,
+                     TTransactionOptions Options)
+{
+    TClientTransaction Transaction(Db, Options);
+    const int Rows = Transaction.Execute(Sql, Params);
+    Transaction.Commit();
+    return Rows;
+}
+
+int ExecuteInDriverTransaction(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params)
 {
     QSqlQuery Query(Db);
     Run(Db, Query, Sql, Params);

@@ -34,8 +34,24 @@ void OpenIBase(QSqlDatabase &Db, const QString &ConnectionString, const QString 
 QString DatabaseErrorText(const QSqlError &Error);
 [[noreturn]] void RaiseDatabaseError(const QSqlError &Error);
 
-// A statement without result set; returns the number of rows it touched.
-int ExecuteStatement(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params = {});
+// How a transaction of the data layer sees other transactions' work and locks.
+struct TTransactionOptions {
+    // Read committed (latest committed row versions) when true, else one
+    // snapshot throughout.
+    bool ReadCommitted = true;
+    // Waits for a lock held by another transaction when true, else fails at once.
+    bool WaitOnLocks = true;
+};
+
+// A statement without result set, in a transaction of its own (see
+// ClientTransaction.h) committed before returning: a refused commit is rolled
+// back and raised. Returns the rows an insert, update or delete touched, -1
+// for other statements.
+int ExecuteStatement(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params = {},
+                     TTransactionOptions Options = {});
+// A statement without result set inside the driver's running transaction
+// (QSqlDatabase::transaction()), which the caller ends.
+int ExecuteInDriverTransaction(const QSqlDatabase &Db, const QString &Sql, const QVariantList &Params = {});
 
 struct TFieldDesc {
     QString Name;

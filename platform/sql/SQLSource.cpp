@@ -8,13 +8,14 @@ void TSQLSource::SetSQL(const QString &Sql)
 
 int TSQLSource::ExecSQL()
 {
-    FRowsAffected = ExecuteStatement(WorkDatabase(), FSQL, FParams);
+    FRowsAffected = -1;
+    FRowsAffected = RunStatement(FSQL, FParams);
     return FRowsAffected;
 }
 
 int TSQLSource::ExecuteUpdate(const QString &Sql, const QVariantList &Params)
 {
-    return ExecuteStatement(WorkDatabase(), Sql, Params);
+    return RunStatement(Sql, Params);
 }
 
 void TSQLSource::InternalOpen()

@@ -18,7 +18,9 @@ public:
     const QVariantList &Params() const { return FParams; }
     void SetParams(const QVariantList &Params) { FParams = Params; }
 
-    // Runs the text as a statement without result set.
+    // Runs the text as a statement without result set; returns the rows an
+    // insert, update or delete touched (-1 for other statements), also kept
+    // in RowsAffected until the next run.
     int ExecSQL();
     int RowsAffected() const { return FRowsAffected; }
 
@@ -31,6 +33,8 @@ public:
 protected:
     // The database to work on, connected; raises when it cannot be had.
     virtual QSqlDatabase WorkDatabase() = 0;
+    // Runs a statement without result set in the source's transaction.
+    virtual int RunStatement(const QString &Sql, const QVariantList &Params) = 0;
     void InternalOpen() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "SqlExpr.h"
 
+#include "ClientTransaction.h"
 #include "Exception.h"
 
 TSQLConnection::TSQLConnection(QObject *Owner)
@@ -62,6 +63,22 @@ QSqlDatabase TSQLConnection::Database()
     return QSqlDatabase::database(FDriverConnection, false);
 }
 
+TTransactionOptions TSQLConnection::TransactionOptions() const
+{
+    TTransactionOptions Options;
+    Options.ReadCommitted =
+        Param(QStringLiteral("Interbase TransIsolation")).trimmed().compare(QLatin1String("RepeatableRead"),
+                                                                           Qt::CaseInsensitive)
+        != 0;
+    Options.WaitOnLocks =
+        Param(QStringLiteral("WaitOnLocks")).trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    return Options;
+}
+
+TSQLQuery::TSQLQuery(QObject *Owner) : TSQLSource(Owner) {}
+
+TSQLQuery::~TSQLQuery() = default;
+
 QSqlDatabase TSQLQuery::WorkDatabase()
 {
     if (!FSQLConnection)
@@ -69,16 +86,31 @@ QSqlDatabase TSQLQuery::WorkDatabase()
     return FSQLConnection->Database();
 }
 
+int TSQLQuery::RunStatement(const QString &Sql, const QVariantList &Params)
+{
+    // Inside an apply, never outside its transaction, even once it is lost.
+    if (FApply)
+        return FApply->Execute(Sql, Params);
+    const QSqlDatabase Db = WorkDatabase();
+    return ExecuteStatement(Db, Sql, Params, FSQLConnection->TransactionOptions());
+}
+
 void TSQLQuery::StartApply()
 {
-    QSqlDatabase Db = WorkDatabase();
-    if (!Db.transaction())
-        RaiseDatabaseError(Db.lastError());
+    const QSqlDatabase Db = WorkDatabase();
+    FApply = std::make_unique<TClientTransaction>(Db, FSQLConnection->TransactionOptions());
 }
 
 void TSQLQuery::EndApply(bool Commit)
 {
-    QSqlDatabase Db = WorkDatabase();
-    if (!(Commit ? Db.commit() : Db.rollback()))
-        RaiseDatabaseError(Db.lastError());
+    const std::unique_ptr<TClientTransaction> Apply = std::move(FApply);
+    // A transaction lost with its connection has nothing left to roll back.
+    if (!Commit) {
+        if (Apply && Apply->Active())
+            Apply->Rollback();
+        return;
+    }
+    if (!Apply || !Apply->Active())
+        throw EDatabaseError(QStringLiteral("Transaction non active"));
+    Apply->Commit();
 }

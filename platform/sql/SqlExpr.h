@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
+
+class TClientTransaction;
 
 class TSQLConnection : public QObject {
     Q_OBJECT
@@ -45,6 +48,12 @@ public:
     // The driver connection, opened first when closed.
     QSqlDatabase Database();
 
+    // What the stored "Interbase TransIsolation" and "WaitOnLocks" ask of the
+    // transactions that change data (RepeatableRead: one snapshot;
+    // ReadCommited, DirtyRead or none: read committed; WaitOnLocks=False: no
+    // wait).
+    TTransactionOptions TransactionOptions() const;
+
 private:
     QString FConnectionName;
     QString FDriverName;
@@ -57,10 +66,13 @@ private:
     QString FDriverConnection;
 };
 
+// Its statements run in transactions of the data layer: each one in its own,
+// committed at once, or all those of an apply in one.
 class TSQLQuery : public TSQLSource {
     Q_OBJECT
 public:
-    using TSQLSource::TSQLSource;
+    explicit TSQLQuery(QObject *Owner = nullptr);
+    ~TSQLQuery() override;
 
     TSQLConnection *SQLConnection() const { return FSQLConnection; }
     void SetSQLConnection(TSQLConnection *Connection) { FSQLConnection = Connection; }
@@ -70,7 +82,10 @@ public:
 
 protected:
     QSqlDatabase WorkDatabase() override;
+    int RunStatement(const QString &Sql, const QVariantList &Params) override;
 
 private:
     QPointer<TSQLConnection> FSQLConnection;
+    // The running apply's transaction.
+    std::unique_ptr<TClientTransaction> FApply;
 };

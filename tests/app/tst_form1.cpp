@@ -168,6 +168,52 @@ private Q_SLOTS:
         QCOMPARE(Db->Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt(), 0);
     }
 
+    // The driver used to report success for a commit the database refused,
+    // and to leave the refused transaction holding the rows.
+    void refusedCommitIsShownAndLeavesNothingBehind()
+    {
+        Db->InstallCommitHooks();
+        Db->Exec(QStringLiteral("insert into COMMIT_BLOCK (ID) values (1)"));
+        QFile Log(LogFilePath());
+        QVERIFY(Log.open(QIODevice::WriteOnly));
+        Log.write("earlier session\r\n");
+        Log.close();
+        const QByteArray LogBefore = TestEnv::ReadFile(LogFilePath());
+        const auto State = [this] {
+            return Db->Rows(QStringLiteral("select id, montant from passage order by id"))
+                   + Db->Rows(QStringLiteral("select individu, solde from porte_monnaie order by individu"));
+        };
+        const QList<QVariantList> Before = State();
+
+        Window W;
+        // A lock left behind would fail the second update at once.
+        W.Form->Database->SetParam(QStringLiteral("WaitOnLocks"), QStringLiteral("False"));
+        W.ChooseRegime(QStringLiteral("Externe"));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
+        auto Error = std::make_shared<QString>();
+        Modal::WhenShown([Error](QWidget *Dialog) {
+            Modal::ClickButton(QStringLiteral("Oui"))(Dialog);
+            Modal::WhenShown([Error](QWidget *Box) {
+                *Error = Modal::TextOf(Box);
+                Modal::ClickButton(QStringLiteral("OK"))(Box);
+            });
+        });
+        QTest::mouseClick(W.Child<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY2(Error->startsWith(QStringLiteral("exception 1 - E_COMMIT_REFUSED - Validation refusée par la base")),
+                 qPrintable(*Error));
+        QVERIFY(!W.PaneLines().contains(QStringLiteral("MISE A JOUR TERMINEE")));
+        QCOMPARE(TestEnv::ReadFile(LogFilePath()), LogBefore);
+        QCOMPARE(State(), Before);
+
+        Db->Exec(QStringLiteral("delete from COMMIT_BLOCK"));
+        W.Execute(QStringLiteral("Oui"));
+        QCOMPARE(W.PaneLines().last(), QStringLiteral("MISE A JOUR TERMINEE"));
+        QCOMPARE(Db->Rows(QStringLiteral("select id from passage where montant = 3.5 order by id")),
+                 (QList<QVariantList>{{2}, {3}, {4}, {6}, {10}}));
+        QCOMPARE(Db->Value(QStringLiteral("select solde from porte_monnaie where individu = 1")).toDouble(), 83.10);
+        QVERIFY(TestEnv::ReadFile(LogFilePath()).endsWith(TestEnv::SystemBytes(QStringLiteral("MISE A JOUR TERMINEE\r\n"))));
+    }
+
     void startupWithoutConfigurationNamesThePath()
     {
         QFile::remove(QDir(TestEnv::Dir()).filePath(QStringLiteral("Vantrelo.ini")));

@@ -2,6 +2,7 @@
 
 #include "DataTestUtil.h"
 
+#include "ClientTransaction.h"
 #include "KavClientDataSet.h"
 #include "RecError.h"
 #include "support/Modal.h"
@@ -33,6 +34,10 @@ private Q_SLOTS:
     void networkErrorConversion();
     void reconcileDialogCorrectsRefusedRow();
     void reconcileDialogCancelledAbortsApply();
+    void refusedCommitIsRolledBackAndReported();
+    void refusedCommitOfAnApplyKeepsTheChangesPending();
+    void rowHeldElsewhereFailsAtOnceWithoutWaitOnLocks();
+    void appliedRowsAreFoundByEveryKindOfValue();
 
 private:
     QString FPath;
@@ -422,6 +427,140 @@ void TestClientDataSet::reconcileDialogCancelledAbortsApply()
     QCOMPARE(CDS.ChangeCount(), 2);
     QCOMPARE(Db.Value(QStringLiteral("select montant from passage where id = 1")).toDouble(), 3.2);
     QCOMPARE(Db.Value(QStringLiteral("select solde from porte_monnaie where individu = 1")).toDouble(), 84.0);
+}
+
+namespace {
+
+const QString SeptemberExterne = QStringLiteral(
+    " update PASSAGE set montant = 3.5 where montant = 3.2 AND (jour >= '09-01-2026' AND jour < '10-01-2026') "
+    "and individu in (select id from individu where regime = 4)");
+
+QList<QVariantList> PassagesAndPurses(TestDatabase &Db)
+{
+    return Db.Rows(QStringLiteral("select id, montant from passage order by id"))
+           + Db.Rows(QStringLiteral("select individu, solde from porte_monnaie order by individu"));
+}
+
+} // namespace
+
+void TestClientDataSet::refusedCommitIsRolledBackAndReported()
+{
+    TestDatabase Db(FPath);
+    Db.InstallCommitHooks();
+    Db.Exec(QStringLiteral("insert into COMMIT_BLOCK (ID) values (1)"));
+    const QList<QVariantList> Before = PassagesAndPurses(Db);
+    QObject Owner;
+    TSQLConnection *Connection = ToolConnection(&Owner, FPath);
+    // A lock left behind then fails the retry at once instead of hanging it.
+    Connection->SetParam(QStringLiteral("WaitOnLocks"), QStringLiteral("False"));
+    TKavClientDataSet CDS(&Owner);
+    CDS.SetConnection(Connection);
+
+    try {
+        CDS.ExecSQL(SeptemberExterne);
+        QFAIL("a refused commit must fail the statement");
+    } catch (const EDatabaseError &E) {
+        QVERIFY2(E.Message().startsWith(QStringLiteral("exception 1 - E_COMMIT_REFUSED - Validation refusée par la "
+                                                       "base - At trigger 'COMMIT_HOOKS' line: 1, col: ")),
+                 qPrintable(E.Message()));
+    }
+    QCOMPARE(CDS.RowsAffected(), -1);
+    QCOMPARE(PassagesAndPurses(Db), Before);
+    QVERIFY(Connection->Connected());
+
+    Db.Exec(QStringLiteral("delete from COMMIT_BLOCK"));
+    CDS.ExecSQL(SeptemberExterne);
+    QCOMPARE(CDS.RowsAffected(), 5);
+    QCOMPARE(Db.Rows(QStringLiteral("select id from passage where montant = 3.5 order by id")),
+             (QList<QVariantList>{{2}, {3}, {4}, {6}, {10}}));
+    QCOMPARE(Db.Value(QStringLiteral("select solde from porte_monnaie where individu = 1")).toDouble(), 83.10);
+}
+
+void TestClientDataSet::refusedCommitOfAnApplyKeepsTheChangesPending()
+{
+    TestDatabase Db(FPath);
+    Db.InstallCommitHooks();
+    Db.Exec(QStringLiteral("insert into COMMIT_BLOCK (ID) values (1)"));
+    QObject Owner;
+    TKavClientDataSet CDS(&Owner);
+    CDS.SetIdKeyOnly(true);
+    CDS.SetConnection(ToolConnection(&Owner, FPath));
+    CDS.OpenSQL(QStringLiteral("select id, montant from passage where id in (6, 7) order by id"));
+    CDS.FieldByName(QStringLiteral("MONTANT"))->SetValue(3.5);
+    CDS.Next();
+    CDS.FieldByName(QStringLiteral("MONTANT"))->SetValue(4.5);
+
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, CDS.ApplyUpdates(-1));
+    QCOMPARE(CDS.ChangeCount(), 2);
+    QCOMPARE(Db.Rows(QStringLiteral("select montant from passage where id in (6, 7) order by id")),
+             (QList<QVariantList>{{3.2}, {4.0}}));
+
+    Db.Exec(QStringLiteral("delete from COMMIT_BLOCK"));
+    QCOMPARE(CDS.ApplyUpdates(0), 0);
+    QCOMPARE(CDS.ChangeCount(), 0);
+    QCOMPARE(Db.Rows(QStringLiteral("select montant from passage where id in (6, 7) order by id")),
+             (QList<QVariantList>{{3.5}, {4.5}}));
+    QCOMPARE(Db.Value(QStringLiteral("select solde from porte_monnaie where individu = 2")).toDouble(), 92.0);
+}
+
+void TestClientDataSet::rowHeldElsewhereFailsAtOnceWithoutWaitOnLocks()
+{
+    TestDatabase Db(FPath);
+    QSqlDatabase Holder = AddIBaseDatabase(QStringLiteral("Holder"));
+    const QString HolderName = Holder.connectionName();
+    OpenIBase(Holder, FPath, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QString());
+    {
+        TClientTransaction Held(Holder, {});
+        Held.Execute(QStringLiteral("update passage set montant = 9 where id = 6"));
+        QObject Owner;
+        TSQLConnection *Connection = ToolConnection(&Owner, FPath);
+        Connection->SetParam(QStringLiteral("WaitOnLocks"), QStringLiteral("False"));
+        TKavClientDataSet CDS(&Owner);
+        CDS.SetConnection(Connection);
+        try {
+            CDS.ExecSQL(SeptemberExterne);
+            QFAIL("a row held by another transaction must fail the statement");
+        } catch (const EDatabaseError &E) {
+            QVERIFY2(E.Message().startsWith(QStringLiteral("deadlock - update conflicts with concurrent update")),
+                     qPrintable(E.Message()));
+        }
+        Held.Rollback();
+        CDS.ExecSQL(SeptemberExterne);
+        QCOMPARE(CDS.RowsAffected(), 5);
+    }
+    Holder = QSqlDatabase();
+    RemoveIBaseDatabase(HolderName);
+}
+
+// Every located field goes to the database as a parameter: a date, a time, an
+// amount or a text that reached it altered would find no row.
+void TestClientDataSet::appliedRowsAreFoundByEveryKindOfValue()
+{
+    TestDatabase Db(FPath);
+    QObject Owner;
+    TKavClientDataSet CDS(&Owner);
+    CDS.SetConnection(ToolConnection(&Owner, FPath));
+    CDS.OpenSQL(QStringLiteral("select id, individu, jour, heure, montant from passage where id = 6"));
+    CDS.FieldByName(QStringLiteral("HEURE"))->SetValue(QTime(12, 15, 30, 250));
+    QCOMPARE(CDS.ApplyUpdates(0), 0);
+    CDS.OpenSQL(QStringLiteral("select id, individu, jour, heure, montant from passage where id = 6"));
+    CDS.FieldByName(QStringLiteral("MONTANT"))->SetValue(3.45);
+    QCOMPARE(CDS.ApplyUpdates(0), 0);
+    QCOMPARE(Db.Rows(QStringLiteral("select heure, montant from passage where id = 6")),
+             (QList<QVariantList>{{QTime(12, 15, 30, 250), 3.45}}));
+
+    Db.Exec(QStringLiteral("grant update on regime to tolvik"));
+    QObject Later;
+    TKavClientDataSet Names(&Later);
+    Names.SetConnection(ToolConnection(&Later, FPath));
+    Names.OpenSQL(QStringLiteral("select id, designation from regime where id = 2"));
+    Names.FieldByName(QStringLiteral("DESIGNATION"))->SetValue(QStringLiteral("Interne « été »"));
+    QCOMPARE(Names.ApplyUpdates(0), 0);
+    Names.OpenSQL(QStringLiteral("select id, designation from regime where id = 2"));
+    Names.FieldByName(QStringLiteral("DESIGNATION"))->SetValue(QStringLiteral("Interne"));
+    QCOMPARE(Names.ApplyUpdates(0), 0);
+    QCOMPARE(Db.Value(QStringLiteral("select designation from regime where id = 2")).toString(),
+             QStringLiteral("Interne"));
 }
 
 QTEST_MAIN(TestClientDataSet)

@@ -93,18 +93,33 @@ void TestServer::Stop()
     Script({QStringLiteral("stop"), FFolder}, &ExitCode);
 }
 
-void TestServer::Kill()
+int TestServer::ProcessId() const
 {
     QFile PidFile(QDir(FFolder).filePath(QStringLiteral("pid")));
     if (!PidFile.open(QIODevice::ReadOnly))
-        return;
+        return 0;
     const pid_t Pid = PidFile.readAll().trimmed().toInt();
     PidFile.close();
     // Only the server started in this folder: a stale pid may name anything.
     const QByteArray Environment = TestEnv::ReadFile(QStringLiteral("/proc/%1/environ").arg(Pid));
     if (Pid <= 0 || !TestEnv::ReadFile(QStringLiteral("/proc/%1/cmdline").arg(Pid)).startsWith("/usr/sbin/firebird\0")
         || !('\0' + Environment).contains('\0' + QFile::encodeName(QStringLiteral("FIREBIRD=") + FFolder) + '\0'))
+        return 0;
+    return Pid;
+}
+
+void TestServer::Pause()
+{
+    if (const pid_t Pid = ProcessId())
+        ::kill(Pid, SIGSTOP);
+}
+
+void TestServer::Kill()
+{
+    const pid_t Pid = ProcessId();
+    if (Pid <= 0)
         return;
+    QFile PidFile(QDir(FFolder).filePath(QStringLiteral("pid")));
     ::kill(Pid, SIGKILL);
     // Bounded wait for the process to be gone.
     for (int I = 0; I < 100 && ::kill(Pid, 0) == 0; ++I)

@@ -21,6 +21,8 @@ public:
     void Stop();
     // SIGKILL, as a crash or power cut would leave it.
     void Kill();
+    // SIGSTOP: the server holds its connections and answers nothing.
+    void Pause();
     bool Running() const;
 
     // "localhost/PORT"
@@ -38,6 +40,8 @@ public:
     static void RunIsql(const QString &Database, const QString &Script);
 
 private:
+    // The running server's process id, 0 when none.
+    int ProcessId() const;
     QString Script(const QStringList &Arguments, int *ExitCode) const;
 
     QString FFolder;

@@ -6,6 +6,7 @@
 
 #include "TestServer.h"
 
+#include "ClientTransaction.h"
 #include "Exception.h"
 #include "FbClient.h"
 #include "SQLDriver.h"
@@ -138,6 +139,18 @@ class TestServerFaults : public QObject {
         }
     }
 
+    // Waits until the worker's commit runs its commit trigger.
+    void WaitInCommit(const QString &Database)
+    {
+        TestDatabase Monitor(Database);
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Monitor.Value(QStringLiteral("select gen_id(COMMIT_STARTED, 0) from rdb$database")).toInt() == 0) {
+            QVERIFY2(Clock.elapsed() < 30000, "the worker's commit never ran");
+            QTest::qWait(50);
+        }
+    }
+
     // A database of Passages passages on the server (or a local file); an
     // empty text, the test failed, when it cannot be made.
     QString Prepare(const QString &Name, bool OnServer, int Passages, bool TwoRegimes = false)
@@ -226,6 +239,67 @@ private Q_SLOTS:
         const QString Why = Server->Start();
         QVERIFY2(Why.isEmpty(), qPrintable(Why));
         VerifyAllOrNothing(Database, LongUpdate);
+    }
+
+    // The driver used to ignore the result of its commit: a server stopped,
+    // then killed, while the update committed left every old amount with
+    // "done" printed. The commit is held by another transaction keeping the
+    // row its commit trigger rewrites (COMMIT_GATE), so each trial stops the
+    // server inside the commit.
+    void serverStoppedThenKilledDuringTheCommit()
+    {
+        constexpr int Trials = 3;
+        constexpr int Passages = 20000;
+        int FalseSuccesses = 0;
+        for (int Trial = 1; Trial <= Trials; ++Trial) {
+            if (!Server->Running()) {
+                const QString Why = Server->Start();
+                QVERIFY2(Why.isEmpty(), qPrintable(Why));
+            }
+            const QString Database = Prepare(QStringLiteral("commit%1").arg(Trial), true, Passages);
+            if (Database.isEmpty())
+                return;
+            TestDatabase(Database).InstallCommitHooks();
+
+            QSqlDatabase Holder = AddIBaseDatabase(QStringLiteral("GateHolder"));
+            const QString HolderName = Holder.connectionName();
+            OpenIBase(Holder, Database, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QString());
+            auto Gate = std::make_unique<TClientTransaction>(Holder, TTransactionOptions{});
+            Gate->Execute(QStringLiteral("update COMMIT_GATE set ID = ID"));
+
+            Worker Tool;
+            Tool.Start(Database, WholeMonth);
+            QVERIFY(Tool.WaitExecuting());
+            WaitInCommit(Database);
+            if (QTest::currentTestFailed())
+                return;
+            Server->Pause();
+            QTest::qWait(500);
+            Server->Kill();
+            const int Exit = Tool.Wait();
+            const QString Error = Tool.Error();
+            Gate.reset();
+            Holder = QSqlDatabase();
+            RemoveIBaseDatabase(HolderName);
+
+            const QString Why = Server->Start();
+            QVERIFY2(Why.isEmpty(), qPrintable(Why));
+            VerifyAllOrNothing(Database, Passages);
+            const bool Saved =
+                TestDatabase(Database).Value(QStringLiteral("select count(*) from passage where montant = 3.5")).toInt()
+                == Passages;
+            if (Exit == 0 && !Saved)
+                ++FalseSuccesses;
+            else {
+                QCOMPARE(Exit, 1);
+                QVERIFY(!Saved);
+                QVERIFY2(Error.startsWith(QStringLiteral("Error reading data from the connection."))
+                             || Error.startsWith(QStringLiteral("Error writing data to the connection.")),
+                         qPrintable(Error));
+            }
+        }
+        qInfo("%d trials stopped in the commit, %d false successes", Trials, FalseSuccesses);
+        QCOMPARE(FalseSuccesses, 0);
     }
 
     void overlappingUpdatesAtOnce()

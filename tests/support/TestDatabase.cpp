@@ -2,8 +2,8 @@
 
 #include "support/TestEnv.h"
 
-#include "SQLDriver.h"
 #include "Exception.h"
+#include "SQLDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,4 +74,30 @@ void TestDatabase::InsertFixture()
         Exec(QStringLiteral("insert into passage (id, individu, jour, montant) values (%1)").arg(QLatin1String(Passage)));
     // Later inserts without an id must not collide with the fixture's.
     Value(QStringLiteral("select gen_id(gen_passage_id, 100) from rdb$database"));
+}
+
+void TestDatabase::InstallCommitHooks()
+{
+    Exec(QStringLiteral("create table COMMIT_BLOCK (ID integer)"));
+    Exec(QStringLiteral("create table COMMIT_GATE (ID integer)"));
+    Exec(QStringLiteral("insert into COMMIT_GATE (ID) values (1)"));
+    Exec(QStringLiteral("create sequence COMMIT_STARTED"));
+    Exec(QStringLiteral("create exception E_COMMIT_REFUSED 'Validation refusée par la base'"));
+    Exec(QStringLiteral("create trigger PASSAGE_CHANGED for PASSAGE after insert or update or delete as "
+                        "declare variable Done integer; "
+                        "begin Done = rdb$set_context('USER_TRANSACTION', 'PASSAGE_CHANGED', '1'); end"));
+    Exec(QStringLiteral("create trigger COMMIT_HOOKS on transaction commit as "
+                        "declare variable Started bigint; "
+                        "begin "
+                        "  if (rdb$get_context('USER_TRANSACTION', 'PASSAGE_CHANGED') = '1') then "
+                        "  begin "
+                        "    Started = gen_id(COMMIT_STARTED, 1); "
+                        "    update COMMIT_GATE set ID = ID; "
+                        "    if (exists (select 1 from COMMIT_BLOCK)) then exception E_COMMIT_REFUSED; "
+                        "  end "
+                        "end"));
+    Exec(QStringLiteral("grant select on COMMIT_BLOCK to trigger COMMIT_HOOKS"));
+    Exec(QStringLiteral("grant select, update on COMMIT_GATE to trigger COMMIT_HOOKS"));
+    Exec(QStringLiteral("grant usage on exception E_COMMIT_REFUSED to trigger COMMIT_HOOKS"));
+    Exec(QStringLiteral("grant usage on sequence COMMIT_STARTED to trigger COMMIT_HOOKS"));
 }

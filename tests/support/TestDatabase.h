@@ -23,6 +23,16 @@
 //    10: 5 2026-09-12 3.20
 //   Rewriting 3.2 to 3.5 for regime 4 in September 2026 changes passages
 //   2, 3, 4, 6 and 10, and moves purse 1 to 83.10 and purse 2 to 92.50.
+//
+// InstallCommitHooks() makes the commit of a transaction that changed a
+// passage fail or wait on demand (ON TRANSACTION COMMIT triggers):
+//   COMMIT_BLOCK  while it holds a row, such a commit raises E_COMMIT_REFUSED
+//                 («Validation refusée par la base»), the transaction staying
+//                 active;
+//   COMMIT_GATE   one row, rewritten by such a commit: a transaction that
+//                 holds that row keeps the commit waiting;
+//   COMMIT_STARTED a sequence counting such commits as they begin (seen at
+//                 once by every connection, whatever the transactions).
 
 #include <QList>
 #include <QString>
@@ -50,6 +60,7 @@ public:
     QList<QVariantList> Rows(const QString &Sql);
 
     void InsertFixture();
+    void InstallCommitHooks();
 
 private:
     QString FPath;
