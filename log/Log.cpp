@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 #include "KavTools.h"
+#include "OSError.h"
+#include "OSFiles.h"
 #include "TextFile.h"
 #include "TextLines.h"
 
@@ -14,13 +16,6 @@
 #include <QTextEdit>
 #include <QtDebug>
 #include <optional>
-
-#ifdef Q_OS_WIN
-#include <QSaveFile>
-#else
-#include "OSError.h"
-#include "PosixFile.h"
-#endif
 
 namespace {
 
@@ -133,25 +128,17 @@ void TLogger::SaveToFile()
     };
     // Written beside, flushed to disk and renamed over: a failure leaves the
     // previous file whole.
-#ifdef Q_OS_WIN
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw CreateError(File.errorString());
-    if (File.write(Bytes) != Bytes.size() || !File.commit())
-        throw WriteError(File.errorString());
-#else
-    const std::string Path = QFile::encodeName(FileName).toStdString();
+    const std::string Path = FileName.toStdString();
     try {
-        PosixFile::CheckWritable(Path);
+        OSFiles::CheckWritable(Path);
     } catch (const EOSError &E) {
         throw CreateError(QString::fromUtf8(E.what()));
     }
     try {
-        PosixFile::Replace(Path, Bytes.toStdString());
+        OSFiles::Replace(Path, Bytes.toStdString());
     } catch (const EOSError &E) {
         throw WriteError(QString::fromUtf8(E.what()));
     }
-#endif
 }
 
 void TLogger::FlushToFile()
