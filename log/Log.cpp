@@ -117,9 +117,7 @@ void TLogger::Log(const QString &Text, quint8 Level)
 void TLogger::SaveToFile()
 {
     QStringEncoder Encoder(QStringConverter::System);
-    QByteArray Bytes;
-    for (const QString &Line : std::as_const(KeptLines))
-        Bytes += Encoder.encode(Line + LineEnd);
+    const QByteArray Bytes = Encoder.encode(TerminatedLines(KeptLines));
     const auto CreateError = [&](const QString &Reason) {
         return EFCreateError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(FileName, Reason));
     };
