@@ -92,10 +92,10 @@ QString CombinePath(const QString &Directory, const QString &Name)
 {
     if (Name.isEmpty() && !Directory.isEmpty())
         return Directory;
-    bool Slash = Directory.endsWith(u'/');
-#ifndef Q_OS_WIN
-    Slash = Slash || (Directory.startsWith(u'/') && !Directory.endsWith(u'\\'));
-#endif
+    // Where the system's separator is "/", a path from its root is one of
+    // this system's and takes that separator.
+    const bool Slash = Directory.endsWith(u'/')
+        || (OSFiles::Separator() == '/' && Directory.startsWith(u'/') && !Directory.endsWith(u'\\'));
     return AppendPathName(Directory, Name, Slash ? u'/' : u'\\');
 }
 

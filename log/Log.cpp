@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 #include "KavTools.h"
+#include "OSError.h"
+#include "OSFiles.h"
 #include "TextFile.h"
 #include "TextLines.h"
 
@@ -14,13 +16,6 @@
 #include <QTextEdit>
 #include <QtDebug>
 #include <optional>
-
-#ifdef Q_OS_WIN
-#include <QSaveFile>
-#else
-#include "OSError.h"
-#include "PosixFile.h"
-#endif
 
 namespace {
 
@@ -122,9 +117,7 @@ void TLogger::Log(const QString &Text, quint8 Level)
 void TLogger::SaveToFile()
 {
     QStringEncoder Encoder(QStringConverter::System);
-    QByteArray Bytes;
-    for (const QString &Line : std::as_const(KeptLines))
-        Bytes += Encoder.encode(Line + LineEnd);
+    const QByteArray Bytes = Encoder.encode(TerminatedLines(KeptLines));
     const auto CreateError = [&](const QString &Reason) {
         return EFCreateError(QStringLiteral("Impossible de créer le fichier \"%1\". %2").arg(FileName, Reason));
     };
@@ -133,25 +126,17 @@ void TLogger::SaveToFile()
     };
     // Written beside, flushed to disk and renamed over: a failure leaves the
     // previous file whole.
-#ifdef Q_OS_WIN
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw CreateError(File.errorString());
-    if (File.write(Bytes) != Bytes.size() || !File.commit())
-        throw WriteError(File.errorString());
-#else
-    const std::string Path = QFile::encodeName(FileName).toStdString();
+    const std::string Path = FileName.toStdString();
     try {
-        PosixFile::CheckWritable(Path);
+        OSFiles::CheckWritable(Path);
     } catch (const EOSError &E) {
         throw CreateError(QString::fromUtf8(E.what()));
     }
     try {
-        PosixFile::Replace(Path, Bytes.toStdString());
+        OSFiles::Replace(Path, Bytes.toStdString());
     } catch (const EOSError &E) {
         throw WriteError(QString::fromUtf8(E.what()));
     }
-#endif
 }
 
 void TLogger::FlushToFile()

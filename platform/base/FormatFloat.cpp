@@ -6,22 +6,40 @@
 
 namespace {
 
+// Follows a format's quotes character by character: text between ' or "
+// stands as written and is never read as a format character.
+class TQuotes {
+public:
+    enum TKind { Mark, Quoted, Format };
+    TKind Next(QChar C)
+    {
+        if (!FQuote.isNull()) {
+            if (C != FQuote)
+                return Quoted;
+            FQuote = QChar();
+            return Mark;
+        }
+        if (C == QLatin1Char('\'') || C == QLatin1Char('"')) {
+            FQuote = C;
+            return Mark;
+        }
+        return Format;
+    }
+
+private:
+    QChar FQuote;
+};
+
 // The sections of a format, split at ";" outside quotes.
 QStringList Sections(const QString &Format)
 {
     QStringList Result(QString{});
-    QChar Quote;
+    TQuotes Quotes;
     for (QChar C : Format) {
-        if (!Quote.isNull()) {
-            if (C == Quote)
-                Quote = QChar();
-        } else if (C == QLatin1Char('\'') || C == QLatin1Char('"')) {
-            Quote = C;
-        } else if (C == QLatin1Char(';')) {
+        if (Quotes.Next(C) == TQuotes::Format && C == QLatin1Char(';'))
             Result << QString();
-            continue;
-        }
-        Result.back() += C;
+        else
+            Result.back() += C;
     }
     return Result;
 }
@@ -38,16 +56,13 @@ struct TSectionShape {
 TSectionShape ShapeOf(const QString &Section)
 {
     TSectionShape S;
-    QChar Quote;
+    TQuotes Quotes;
     bool AfterPoint = false;
     int FirstZero = -1;
     for (QChar C : Section) {
-        if (!Quote.isNull()) {
-            if (C == Quote)
-                Quote = QChar();
-        } else if (C == QLatin1Char('\'') || C == QLatin1Char('"')) {
-            Quote = C;
-        } else if (C == QLatin1Char('0') || C == QLatin1Char('#')) {
+        if (Quotes.Next(C) != TQuotes::Format)
+            continue;
+        if (C == QLatin1Char('0') || C == QLatin1Char('#')) {
             if (AfterPoint) {
                 ++S.FracPlaces;
                 if (C == QLatin1Char('0'))
@@ -170,18 +185,16 @@ QString WriteSection(const QString &Section, const TSectionShape &Shape, const T
         IntWritten = true;
     };
 
-    QChar Quote;
+    TQuotes Quotes;
     bool AfterPoint = false;
     int IntPlace = 0;
     int FracPlace = 0;
     for (QChar C : Section) {
-        if (!Quote.isNull()) {
-            if (C == Quote)
-                Quote = QChar();
-            else
-                Out += C;
-        } else if (C == QLatin1Char('\'') || C == QLatin1Char('"')) {
-            Quote = C;
+        const TQuotes::TKind Kind = Quotes.Next(C);
+        if (Kind == TQuotes::Mark)
+            continue;
+        if (Kind == TQuotes::Quoted) {
+            Out += C;
         } else if ((C == QLatin1Char('0') || C == QLatin1Char('#')) && !AfterPoint) {
             const int Position = Shape.IntPlaces - 1 - IntPlace++;
             if (!IntWritten) {

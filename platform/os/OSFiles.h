@@ -11,11 +11,24 @@ namespace OSFiles {
 // error. A copy that fails midway leaves no target behind.
 void Copy(const std::string &Source, const std::string &Target, bool Overwrite);
 
+// Replaces the file's content with Data (creating it when missing), or leaves
+// the old content whole: the bytes go into a temporary file beside it, are
+// flushed to disk and renamed over it.
+void Replace(const std::string &FileName, const std::string &Data);
+// Throws unless Replace could write FileName: no folder in its place, no
+// read-only file, a folder that exists.
+void CheckWritable(const std::string &FileName);
+
 // The folder of the running program's file, with its trailing separator.
 std::string ProgramFolder();
 
 // The characters after which a path's file name begins: "/" here, "\", "/"
 // and the drive's ":" on Windows.
 std::string_view PathDelimiters();
+// The system's own separator: "\" on Windows, "/" elsewhere.
+char Separator();
+// True where a path may start with a drive letter ("C:\..."); elsewhere the
+// database client would read the letter as a host name.
+bool HasDriveLetters();
 
 } // namespace OSFiles

@@ -2,6 +2,7 @@
 
 #include "OSError.h"
 #include "OSFiles.h"
+#include "PosixFile.h"
 #include "PosixText.h"
 
 #include <cerrno>
@@ -76,6 +77,16 @@ void Copy(const std::string &Source, const std::string &Target, bool Overwrite)
     }
 }
 
+void Replace(const std::string &FileName, const std::string &Data)
+{
+    PosixFile::Replace(FileName, Data);
+}
+
+void CheckWritable(const std::string &FileName)
+{
+    PosixFile::CheckWritable(FileName);
+}
+
 std::string ProgramFolder()
 {
     std::vector<char> Buffer(PATH_MAX);
@@ -94,6 +105,16 @@ std::string ProgramFolder()
 std::string_view PathDelimiters()
 {
     return "/";
+}
+
+char Separator()
+{
+    return '/';
+}
+
+bool HasDriveLetters()
+{
+    return false;
 }
 
 } // namespace OSFiles

@@ -3,6 +3,7 @@
 #include "ClientTransaction.h"
 #include "Exception.h"
 #include "FbClient.h"
+#include "OSFiles.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -50,15 +51,14 @@ void OpenIBase(QSqlDatabase &Db, const QString &ConnectionString, const QString 
     if (!Db.isValid())
         throw EDatabaseError(QStringLiteral("Pilote de base de données QIBASE non disponible"));
     const TConnectionTarget Target = ParseConnectionString(ConnectionString);
-#ifndef Q_OS_WIN
-    // The client library would look the drive letter up as a host name.
-    if (Target.Host.isEmpty() && IsDriveLetterPath(Target.Path))
+    // Where paths have no drive letter, the client library would look the
+    // letter up as a host name.
+    if (!OSFiles::HasDriveLetters() && Target.Host.isEmpty() && IsDriveLetterPath(Target.Path))
         throw EDatabaseError(QStringLiteral("Le chemin de base de données « %1 » est un chemin Windows, "
                                             "introuvable sur ce poste. Indiquez le chemin de la base dans "
                                             "BaseName, ou le serveur et le chemin dans DBConnect, dans "
                                             "Vantrelo.ini")
                                  .arg(Target.Path));
-#endif
     Db.setHostName(Target.Host);
     Db.setPort(Target.Port);
     Db.setDatabaseName(Target.Path);

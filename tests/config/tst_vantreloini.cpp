@@ -2,6 +2,7 @@
 // portable registry kept in that folder too.
 
 #include "Exception.h"
+#include "OSFiles.h"
 #include "RegistryKey.h"
 #include "support/Modal.h"
 #include "support/TestEnv.h"
@@ -81,10 +82,11 @@ private Q_SLOTS:
         QTest::newRow("backslash present") << "C:\\src\\" << "Etats" << "C:\\src\\Etats";
         QTest::newRow("slash present") << "C:/src/" << "Etats" << "C:/src/Etats";
         QTest::newRow("relative with slashes takes backslash") << "src/v2" << "Etats" << "src/v2\\Etats";
-#ifndef Q_OS_WIN
-        QTest::newRow("absolute POSIX takes slash") << "/srv/src" << "Etats" << "/srv/src/Etats";
+        // A path from the root is this system's own where its separator is
+        // "/"; on Windows it is a folder of the current drive.
+        const bool Posix = OSFiles::Separator() == '/';
+        QTest::newRow("absolute POSIX") << "/srv/src" << "Etats" << (Posix ? "/srv/src/Etats" : "/srv/src\\Etats");
         QTest::newRow("absolute POSIX ending in backslash") << "/srv/src\\" << "Etats" << "/srv/src\\Etats";
-#endif
     }
     void combinePath()
     {

@@ -58,9 +58,35 @@ std::vector<std::string> RunFileScenario(const std::string &Folder)
           "copying a missing file should fail with the system's message");
     Check(!std::filesystem::exists(Missing), "a failed copy should create nothing");
 
+    // Atomic replacement: whole new bytes, nothing left beside, and a refusal
+    // that leaves the old bytes.
+    const std::string Log = Folder + Delimiter + "journal.txt";
+    Check(ErrorOf([&] { OSFiles::Replace(Log, Bytes); }).empty(), "replacing a missing file should create it");
+    Check(Read(Log) == Bytes, "a created file should hold the new bytes");
+    Check(ErrorOf([&] { OSFiles::Replace(Log, "short"); }).empty(), "replacing a file should succeed");
+    Check(Read(Log) == "short", "a replaced file should hold only the new bytes, got " + Read(Log));
+    std::filesystem::permissions(Log, std::filesystem::perms::owner_write | std::filesystem::perms::group_write
+                                     | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    Check(!ErrorOf([&] { OSFiles::CheckWritable(Log); }).empty(), "a read-only file should not count as writable");
+    Check(!ErrorOf([&] { OSFiles::Replace(Log, Bytes); }).empty(), "replacing a read-only file should fail");
+    Check(Read(Log) == "short", "a refused replacement should leave the old bytes");
+    std::filesystem::permissions(Log, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    Check(!ErrorOf([&] { OSFiles::CheckWritable(Folder); }).empty(), "a folder should not count as a writable file");
+    const std::string Nowhere = Folder + Delimiter + "missing" + Delimiter + "journal.txt";
+    Check(!ErrorOf([&] { OSFiles::Replace(Nowhere, Bytes); }).empty(), "replacing into a missing folder should fail");
+    std::size_t Entries = 0;
+    for ([[maybe_unused]] const auto &Entry : std::filesystem::directory_iterator(Folder))
+        ++Entries;
+    Check(Entries == 3, "the folder should hold the source, the target and the journal only");
+
     const std::string Program = OSFiles::ProgramFolder();
-    Check(!Program.empty() && OSFiles::PathDelimiters().find(Program.back()) != std::string::npos,
-          "the program's folder should end with a separator, got " + Program);
+    Check(!Program.empty() && Program.back() == OSFiles::Separator(),
+          "the program's folder should end with the system's separator, got " + Program);
+    Check(OSFiles::PathDelimiters().find(OSFiles::Separator()) != std::string::npos,
+          "the system's separator should be a path delimiter");
     Check(std::filesystem::is_directory(Program), "the program's folder should exist: " + Program);
+    Check(OSFiles::HasDriveLetters() == (Program.size() > 1 && Program[1] == ':'),
+          "drive letters should be reported as the program's own path shows them: " + Program);
     return Failures;
 }

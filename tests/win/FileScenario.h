@@ -6,6 +6,6 @@
 #include <string>
 #include <vector>
 
-// Copies files inside Folder (an existing, empty folder) and looks at the
-// program's folder. One text per failure.
+// Copies and replaces files inside Folder (an existing, empty folder) and
+// looks at the program's folder and path facts. One text per failure.
 std::vector<std::string> RunFileScenario(const std::string &Folder);
