@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FbClient.h"
 #include "FormatSettings.h"
+#include "OSFiles.h"
 #include "SqlExpr.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 void PrepareToolProcess()
 {
     BoundConnectionWait();
+    OSFiles::FailWritesPastSizeLimit();
     Application::SetTitle(QStringLiteral("Quillet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet.svg")));
     // Month and day names of the calendars follow the regional settings too.

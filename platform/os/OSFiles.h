@@ -19,6 +19,12 @@ void Replace(const std::string &FileName, const std::string &Data);
 // read-only file, a folder that exists.
 void CheckWritable(const std::string &FileName);
 
+// Makes a write past the process's file size limit fail with an error, as a
+// full disk does, instead of ending the process (POSIX's SIGXFSZ): the file
+// being replaced then stays whole and the user is told. Nothing to do on
+// Windows, which has no such signal.
+void FailWritesPastSizeLimit();
+
 // The folder of the running program's file, with its trailing separator.
 std::string ProgramFolder();
 

@@ -6,6 +6,7 @@
 #include "PosixText.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -85,6 +86,11 @@ void Replace(const std::string &FileName, const std::string &Data)
 void CheckWritable(const std::string &FileName)
 {
     PosixFile::CheckWritable(FileName);
+}
+
+void FailWritesPastSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string ProgramFolder()

@@ -75,6 +75,10 @@ void Replace(const std::string &FileName, const std::string &Data)
     }
 }
 
+void FailWritesPastSizeLimit()
+{
+}
+
 std::string ProgramFolder()
 {
     std::vector<wchar_t> Buffer(MAX_PATH);

@@ -14,7 +14,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,6 +299,31 @@ private Q_SLOTS:
         QCOMPARE(QDir(FDir).entryList(QDir::Files), QStringList{QStringLiteral("full.ini")});
         QCOMPARE(QDir(FDir + QStringLiteral("/registry")).entryList(QDir::Files),
                  QStringList{QStringLiteral("HKEY_CURRENT_USER.reg")});
+    }
+
+    // Past the file size limit a write is an error the program reports, not a
+    // signal that ends it (checked in a child, which starts from the default).
+    void fileSizeLimitIsAnErrorNotAnEnd()
+    {
+        const std::string Path = (FDir + QStringLiteral("/limit.txt")).toStdString();
+        const pid_t Child = fork();
+        if (Child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit Limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &Limit);
+            OSFiles::FailWritesPastSizeLimit();
+            int Code = 1;
+            try {
+                OSFiles::Replace(Path, std::string(64 * 1024, 'x'));
+            } catch (const EOSError &) {
+                Code = 0;
+            }
+            _exit(Code);
+        }
+        int Status = 0;
+        QCOMPARE(waitpid(Child, &Status, 0), Child);
+        QVERIFY2(WIFEXITED(Status), "the write ended the process");
+        QCOMPARE(WEXITSTATUS(Status), 0);
     }
 
     // The replacing file keeps the mode and the owner of the old one, and a
