@@ -13,6 +13,7 @@
 void PrepareToolProcess()
 {
     BoundConnectionWait();
+    Application::QuitOnTerminationSignals();
     Application::SetTitle(QStringLiteral("Quillet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet.svg")));
     // Month and day names of the calendars follow the regional settings too.

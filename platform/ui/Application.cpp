@@ -5,6 +5,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 QString &TitleOverride()
@@ -12,9 +19,42 @@ QString &TitleOverride()
     static QString Value;
     return Value;
 }
+#ifdef Q_OS_UNIX
+// The signal handler may only write to a pipe; the event loop reads it.
+int SignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char Byte = 1;
+    [[maybe_unused]] const ssize_t Written = ::write(SignalPipe[1], &Byte, 1);
+}
+#endif
 } // namespace
 
 namespace Application {
+
+void QuitOnTerminationSignals()
+{
+#ifdef Q_OS_UNIX
+    if (SignalPipe[0] >= 0)
+        return;
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *Notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(Notifier, &QSocketNotifier::activated, QCoreApplication::instance(), []() {
+        char Bytes[16];
+        while (::read(SignalPipe[0], Bytes, sizeof Bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction Action {};
+    Action.sa_handler = OnTerminationSignal;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    for (int Signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(Signal, &Action, nullptr);
+#endif
+}
 
 QString Title()
 {
