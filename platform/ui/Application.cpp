@@ -45,7 +45,9 @@ void QuitOnTerminationSignals()
         char Bytes[16];
         while (::read(SignalPipe[0], Bytes, sizeof Bytes) > 0) {
         }
-        QCoreApplication::quit();
+        // Not quit(): that asks each window to close, and a question that
+        // refuses to close without an answer would keep the program running.
+        QCoreApplication::exit(0);
     });
     struct sigaction Action {};
     Action.sa_handler = OnTerminationSignal;
