@@ -15,6 +15,7 @@ void PrepareToolProcess()
 {
     BoundConnectionWait();
     OSFiles::FailWritesPastSizeLimit();
+    Application::QuitOnTerminationSignals();
     Application::SetTitle(QStringLiteral("Quillet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet.svg")));
     // Month and day names of the calendars follow the regional settings too.

@@ -6,8 +6,9 @@ class TSQLConnection;
 
 // The process set-up the program makes before its window opens: a server
 // that accepts and never answers fails in seconds (BoundConnectionWait, so
-// before any connection); the application title «Quillet» and the window
-// icon; the regional locale for the calendars (French under C or POSIX); and
+// before any connection); a termination signal ends the program as closing
+// its window does (taken before the database engine would take it); the
+// application title «Quillet» and the window icon; the regional locale for the calendars (French under C or POSIX); and
 // stand-ins of close metrics for the stored font "MS Sans Serif".
 void PrepareToolProcess();
 

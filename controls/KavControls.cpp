@@ -78,16 +78,27 @@ bool TKavdateEdit::event(QEvent *Event)
 
 void TKavdateEdit::keyPressEvent(QKeyEvent *Event)
 {
+    // A modifier pressed alone (Shift before each digit and separator on a
+    // French keyboard) types nothing and must not end a typing step.
+    if (Event->key() == Qt::Key_Shift || Event->key() == Qt::Key_Control || Event->key() == Qt::Key_Alt
+        || Event->key() == Qt::Key_AltGr || Event->key() == Qt::Key_Meta) {
+        QDateEdit::keyPressEvent(Event);
+        return;
+    }
     const bool Alt = Event->modifiers() & Qt::AltModifier;
-    if ((Event->key() == Qt::Key_F4 && !Alt && !(Event->modifiers() & Qt::ControlModifier))
-        || (Alt && Event->key() == Qt::Key_Down)) {
+    const bool Control = Event->modifiers() & Qt::ControlModifier;
+    if ((Event->key() == Qt::Key_F4 && !Alt && !Control) || (Alt && Event->key() == Qt::Key_Down)) {
         Event->accept();
+        ForgetTyping();
         DropDown();
         return;
     }
     const QString Text = Event->text();
+    const bool Digit = Text.size() == 1 && Text.at(0).isDigit() && Text.at(0).unicode() < 128;
     if (IsDateSeparator(Text)) {
         Event->accept();
+        FDayDigits.clear();
+        RestoreTypedDay();
         if (FAdvancedByDigit) {
             FAdvancedByDigit = false;
             return;
@@ -98,9 +109,74 @@ void TKavdateEdit::keyPressEvent(QKeyEvent *Event)
             setSelectedSection(sectionAt(Part + 1));
         return;
     }
+    if (Digit && !Alt && !Control && !isReadOnly() && currentSection() == DaySection) {
+        Event->accept();
+        TypeDayDigit(Text.at(0));
+        return;
+    }
+    if (!Digit)
+        ForgetTyping();
     const int Before = currentSectionIndex();
     QDateEdit::keyPressEvent(Event);
-    FAdvancedByDigit = Text.size() == 1 && Text.at(0).isDigit() && currentSectionIndex() != Before;
+    FAdvancedByDigit = Digit && currentSectionIndex() != Before;
+    // A part left, or a year typed whole: the day typed earlier may fit now.
+    // Not while a month or year is half typed: setting the date would end it.
+    const bool YearWhole = currentSection() == YearSection
+        && sectionText(YearSection).size() >= (displayFormat().contains(QLatin1String("yyyy")) ? 4 : 2);
+    if (Digit && (FAdvancedByDigit || YearWhole))
+        RestoreTypedDay();
+}
+
+void TKavdateEdit::TypeDayDigit(QChar Digit)
+{
+    FDayDigits += Digit;
+    const int Day = FDayDigits.toInt();
+    // The day is whole with two digits, or when no second digit could follow.
+    const bool Whole = FDayDigits.size() >= 2 || Day * 10 > 31;
+    if (Whole && Day == 0) {
+        FDayDigits.chop(1);
+        return;
+    }
+    if (Day > 0) {
+        FTypedDay = Day;
+        const QDate Shown = date();
+        setDate(QDate(Shown.year(), Shown.month(), qMin(Day, Shown.daysInMonth())));
+    }
+    FAdvancedByDigit = false;
+    if (!Whole) {
+        setSelectedSection(DaySection);
+        return;
+    }
+    FDayDigits.clear();
+    const int Part = currentSectionIndex();
+    if (Part + 1 < sectionCount()) {
+        setSelectedSection(sectionAt(Part + 1));
+        FAdvancedByDigit = true;
+    } else {
+        setSelectedSection(DaySection);
+    }
+}
+
+void TKavdateEdit::RestoreTypedDay()
+{
+    const QDate Shown = date();
+    if (FTypedDay > 0 && Shown.day() != FTypedDay && FTypedDay <= Shown.daysInMonth()) {
+        const Section Part = currentSection();
+        setDate(QDate(Shown.year(), Shown.month(), FTypedDay));
+        setSelectedSection(Part);
+    }
+}
+
+void TKavdateEdit::ForgetTyping()
+{
+    FDayDigits.clear();
+    FTypedDay = 0;
+}
+
+void TKavdateEdit::stepBy(int Steps)
+{
+    ForgetTyping();
+    QDateEdit::stepBy(Steps);
 }
 
 bool TKavdateEdit::eventFilter(QObject *Watched, QEvent *Event)
@@ -110,6 +186,7 @@ bool TKavdateEdit::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == lineEdit() && Event->type() == QEvent::MouseButtonRelease) {
         const bool Handled = QDateEdit::eventFilter(Watched, Event);
         auto *Mouse = static_cast<QMouseEvent *>(Event);
+        ForgetTyping();
         if (Mouse->button() == Qt::LeftButton && !lineEdit()->hasSelectedText()) {
             FAdvancedByDigit = false;
             setSelectedSection(currentSection());
@@ -122,6 +199,7 @@ bool TKavdateEdit::eventFilter(QObject *Watched, QEvent *Event)
 void TKavdateEdit::focusOutEvent(QFocusEvent *Event)
 {
     FAdvancedByDigit = false;
+    ForgetTyping();
     QDateEdit::focusOutEvent(Event);
     if (Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason)
         Q_EMIT Exit();

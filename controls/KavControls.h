@@ -30,10 +30,23 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void focusOutEvent(QFocusEvent *Event) override;
+    void stepBy(int Steps) override;
 
 private:
+    // Digits typed in the day part are read here, not by Qt's editor, which
+    // judges a day against the month still shown: "31" over November gave 30,
+    // and "3" over February jumped to the month before its second digit.
+    void TypeDayDigit(QChar Digit);
+    // Gives the day the user typed back once a typed month or year has room
+    // for it (the day shown meanwhile is cut to the month's length).
+    void RestoreTypedDay();
+    void ForgetTyping();
+
     QWidget *FCalendarPopup = nullptr;
     // The last digit filled its part and moved the caret on to the next one:
     // a separator typed now belongs to that step and moves no further.
     bool FAdvancedByDigit = false;
+    // The digits of a day being typed, and the last day typed (0: none).
+    QString FDayDigits;
+    int FTypedDay = 0;
 };

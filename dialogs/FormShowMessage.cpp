@@ -37,6 +37,7 @@ TShowMessageForm::TShowMessageForm(QWidget *Owner)
     Font.setPixelSize(13);
     setFont(Font);
     for (QPushButton *Button : {FUi->BtnOK, FUi->BtnNo, FUi->BtnCancel}) {
+        Button->installEventFilter(this);
         connect(Button, &QPushButton::clicked, this, [this, Button]() {
             Application::RunHandler([&]() {
                 setResult(ModalResultOf(Button));
@@ -162,6 +163,18 @@ void TShowMessageForm::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QDialog::keyPressEvent(Event);
+}
+
+bool TShowMessageForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) {
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        const bool Presses = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter
+            || Key->key() == Qt::Key_Space || Key->key() == Qt::Key_Select;
+        if (Presses && Key->isAutoRepeat())
+            return true;
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TShowMessageForm::ApplyAnchors()

@@ -72,6 +72,9 @@ protected:
     void showEvent(QShowEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
+    // A held key's repeats press no button: Enter held on the window's
+    // "Exécuter" would otherwise answer "Oui" to the question it opens.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void CloseModal(int Result);

@@ -1,10 +1,12 @@
 #include "Application.h"
 
 #include "Exception.h"
+#include "OSProcess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
 namespace {
 QString &TitleOverride()
@@ -15,6 +17,22 @@ QString &TitleOverride()
 } // namespace
 
 namespace Application {
+
+void QuitOnTerminationSignals()
+{
+    static bool Watched = false;
+    const int Requests = OSProcess::TerminationRequests();
+    if (Watched || Requests < 0)
+        return;
+    Watched = true;
+    auto *Notifier = new QSocketNotifier(Requests, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(Notifier, &QSocketNotifier::activated, QCoreApplication::instance(), []() {
+        OSProcess::TakeTerminationRequests();
+        // Not quit(): that asks each window to close, and a question that
+        // refuses to close without an answer would keep the program running.
+        QCoreApplication::exit(0);
+    });
+}
 
 QString Title()
 {

@@ -20,6 +20,13 @@ QString ErrorText(const std::exception &E);
 // application title as caption; returns when the user has closed it.
 void ShowException(const std::exception &E);
 
+// SIGTERM, SIGINT and SIGHUP end the application's event loops as closing
+// the main window does, so the program leaves main() and frees its window
+// (which saves the configuration). Needs the application object; call it
+// before the first database connection: the embedded engine otherwise takes
+// these signals for itself, detaches and leaves the program running.
+void QuitOnTerminationSignals();
+
 // Runs an event handler's body; an exception it raises goes to the default
 // error display and the program goes on.
 template <class Body>

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void keysOpenTheCalendar();
     void singleClickOnAPartTypesThere_data();
     void singleClickOnAPartTypesThere();
+    void typedDateIsTheDateTypedWhateverTheShownMonth_data();
+    void typedDateIsTheDateTypedWhateverTheShownMonth();
 
 private:
     static QPoint ArrowOf(TKavdateEdit *Edit);
@@ -563,6 +565,67 @@ void TestKavDateTimePanels::singleClickOnAPartTypesThere()
     QCOMPARE(QApplication::focusWidget(), Edit);
     QTest::keyClicks(Edit, Typed);
     QCOMPARE(Edit->date(), Expected);
+}
+
+void TestKavDateTimePanels::typedDateIsTheDateTypedWhateverTheShownMonth_data()
+{
+    QTest::addColumn<QString>("ShortDate");
+    QTest::addColumn<QDate>("Shown");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QDate>("Expected");
+    const QString French = QStringLiteral("dd/mm/yyyy");
+    QTest::newRow("31 over November") << French << Day(2025, 11, 3) << "31/1/2027" << Day(2027, 1, 31);
+    QTest::newRow("31 over February, dashes") << French << Day(2028, 2, 28) << "31-12-2026" << Day(2026, 12, 31);
+    QTest::newRow("3 over February waits for its second digit") << French << Day(2026, 2, 10) << "30.4.2026"
+                                                                << Day(2026, 4, 30);
+    QTest::newRow("leap day, year typed last") << French << Day(2026, 9, 1) << "29/2/2028" << Day(2028, 2, 29);
+    QTest::newRow("leap day, no separators") << French << Day(2027, 1, 30) << "29022028" << Day(2028, 2, 29);
+    QTest::newRow("leap day of a common year") << French << Day(2026, 9, 1) << "29/2/2027" << Day(2027, 2, 28);
+    QTest::newRow("day then month, year kept") << French << Day(2026, 2, 1) << "31/10" << Day(2026, 10, 31);
+    QTest::newRow("one digit day") << French << Day(2026, 2, 1) << "5/3/2026" << Day(2026, 3, 5);
+    QTest::newRow("month first") << QStringLiteral("mm/dd/yyyy") << Day(2026, 2, 1) << "3/31/2026"
+                                 << Day(2026, 3, 31);
+}
+
+void TestKavDateTimePanels::typedDateIsTheDateTypedWhateverTheShownMonth()
+{
+    // Regression: Qt's editor judged a typed day against the month still shown,
+    // so "31/1/2027" over a November day gave 30 January, and a "3" typed over
+    // a February day jumped on to the month at once.
+    QFETCH(QString, ShortDate);
+    QFETCH(QDate, Shown);
+    QFETCH(QString, Typed);
+    QFETCH(QDate, Expected);
+    SetFormatSettings(WithDates(ShortDate, QLatin1Char('/')));
+    QWidget Form;
+    auto *Before = new QLineEdit(&Form);
+    auto *Edit = new TKavdateEdit(&Form);
+    auto *After = new QLineEdit(&Form);
+    Edit->move(0, 30);
+    After->move(0, 60);
+    Edit->setDate(Shown);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    // Typed plainly, then as on keyboards where digits and separators need Shift.
+    for (const bool Shifted : {false, true}) {
+        Edit->setDate(Shown);
+        Before->setFocus();
+        QTest::keyClick(Before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Edit);
+
+        for (QChar C : Typed) {
+            if (Shifted)
+                QTest::keyPress(Edit, Qt::Key_Shift);
+            QTest::keyClick(Edit, C.toLatin1(), Shifted ? Qt::ShiftModifier : Qt::NoModifier);
+            if (Shifted)
+                QTest::keyRelease(Edit, Qt::Key_Shift, Qt::ShiftModifier);
+        }
+        QCOMPARE(QApplication::focusWidget(), Edit);
+        QCOMPARE(Edit->date(), Expected);
+        QTest::keyClick(Edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), After);
+        QCOMPARE(Edit->date(), Expected);
+    }
 }
 
 QTEST_MAIN(TestKavDateTimePanels)

@@ -4,6 +4,7 @@
 #include "FormShowMessage.h"
 #include "support/Modal.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void questionButtonsAndResult();
     void questionRefusesToCloseWithoutAnswer_data();
     void questionRefusesToCloseWithoutAnswer();
+    void heldKeyAnswersNothing_data();
+    void heldKeyAnswersNothing();
     void plainMessageShowsOnlyOk();
     void plainMessageClosesOnAnyRequest_data();
     void plainMessageClosesOnAnyRequest();
@@ -130,6 +133,41 @@ void TestMessageDialog::questionRefusesToCloseWithoutAnswer()
     QVERIFY(QuestionReadable);
     QVERIFY(OpenAfterRefusal);
     QCOMPARE(Answer, 7);
+}
+
+void TestMessageDialog::heldKeyAnswersNothing_data()
+{
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("Return") << int(Qt::Key_Return) << "\r";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "\r";
+    QTest::newRow("Space") << int(Qt::Key_Space) << " ";
+}
+
+void TestMessageDialog::heldKeyAnswersNothing()
+{
+    // Regression: Enter held on the window's "Exécuter" opened the question,
+    // and the key's repeats pressed its focused "Oui": updates ran unconfirmed.
+    QFETCH(int, Key);
+    QFETCH(QString, Text);
+    QString Focused;
+    bool OpenAfterRepeats = false;
+    Modal::WhenShown([&](QWidget *Question) {
+        auto *Button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        QVERIFY(Button);
+        Focused = Button->text();
+        for (int Repeat = 0; Repeat < 3; ++Repeat) {
+            QTest::simulateEvent(Button, true, Key, Qt::NoModifier, Text, true);
+            QTest::simulateEvent(Button, false, Key, Qt::NoModifier, Text, true);
+        }
+        OpenAfterRepeats = Question->isVisible();
+        // A fresh press still answers.
+        QTest::keyClick(Button, Qt::Key(Key));
+    });
+    const int Answer = MessageDialog(QStringLiteral("Confirmer ?"), 3, 3, 0);
+    QCOMPARE(Focused, QStringLiteral("Oui"));
+    QVERIFY(OpenAfterRepeats);
+    QCOMPARE(Answer, 6);
 }
 
 void TestMessageDialog::plainMessageShowsOnlyOk()
