@@ -2,6 +2,8 @@
 
 #include "ui_FormMain.h"
 
+#include "app/FormRevisions.h"
+#include "app/RevisionJournal.h"
 #include "config/VantreloIniU.h"
 #include "data/KavClientDataSet.h"
 #include "log/Log.h"
@@ -55,7 +57,12 @@ TForm1::TForm1(QWidget *Parent)
         Application::RunHandler([this]() { ButtonApercuClick(); });
     });
 
+    connect(ui->ButtonRevisions, &QPushButton::clicked, this, [this]() {
+        Application::RunHandler([this]() { ButtonRevisionsClick(); });
+    });
+
     Application::RunHandler([this]() { FormCreate(); });
+    DetectJournal();
 }
 
 TForm1::~TForm1() = default;
@@ -84,4 +91,32 @@ void TForm1::Button1Click()
 void TForm1::ButtonApercuClick()
 {
     ExecuteTariffPreview();
+}
+
+void TForm1::DetectJournal()
+{
+    // A journal that cannot be read counts as absent: the tool then works
+    // as it does without one.
+    if (FStarted) {
+        try {
+            auto Journal = std::make_unique<TRevisionJournal>(Database);
+            if (Journal->Installed())
+                FJournal = std::move(Journal);
+        } catch (const std::exception &) {
+        }
+    }
+    ui->ButtonRevisions->setEnabled(FJournal != nullptr);
+    ui->ButtonRevisions->setToolTip(
+        FJournal ? QStringLiteral("Les révisions des montants des passages, et leur annulation")
+                 : QStringLiteral("Cette base n'a pas le journal des révisions. Un administrateur l'installe avec "
+                                  "scripts/install-journal (en SYSDBA), puis relance le programme."));
+}
+
+void TForm1::ButtonRevisionsClick()
+{
+    if (!FJournal)
+        return;
+    TFormRevisions Revisions(*FJournal, this);
+    Revisions.Reload();
+    Revisions.exec();
 }
