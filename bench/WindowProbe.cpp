@@ -2,17 +2,25 @@
 //   quillet_bench_window PROGRAM_DIR ready       start-up until the window is painted
 //   quillet_bench_window PROGRAM_DIR update SQL  start-up, then SQL through the window's
 //                                                own client dataset and connection
+//   quillet_bench_window PROGRAM_DIR undo R      start-up, then the undo of revision R as
+//                                                the revisions window runs it
+//   quillet_bench_window PROGRAM_DIR revisions   start-up, then the revisions window from
+//                                                the button's click until it is painted
 // PROGRAM_DIR holds the Vantrelo.ini to read; QUILLET_REGISTRY_DIR the registry.
 
 #include "bench/ProbeReport.h"
 
 #include "app/FormMain.h"
+#include "app/FormRevisions.h"
+#include "app/RevisionJournal.h"
 #include "config/VantreloIniU.h"
 #include "data/KavClientDataSet.h"
 #include "platform/ui/Exception.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -57,6 +65,41 @@ int Update(TForm1 &Form, const QString &Sql)
     return 0;
 }
 
+int Undo(TForm1 &Form, qint64 Revision)
+{
+    TRevisionJournal Journal(Form.Database);
+    const auto Start = std::chrono::steady_clock::now();
+    try {
+        Journal.Undo(Revision);
+    } catch (const Exception &E) {
+        Fail(E.Message());
+    }
+    const std::chrono::duration<double> Elapsed = std::chrono::steady_clock::now() - Start;
+    printf("statement_s=%.4f\n", Elapsed.count());
+    return 0;
+}
+
+// What the button's click does, timed from the click to the first paint of
+// the revisions window, filled and showing the newest revision's summary.
+int OpenRevisions(TForm1 &Form)
+{
+    auto *Button = Form.findChild<QPushButton *>(QStringLiteral("ButtonRevisions"));
+    if (!Button || !Button->isEnabled())
+        Fail(QStringLiteral("the database has no journal"));
+    const auto Start = std::chrono::steady_clock::now();
+    TRevisionJournal Journal(Form.Database);
+    TFormRevisions Revisions(Journal);
+    Revisions.Reload();
+    Probe::WhenFirstPainted(&Revisions, [Start, &Revisions] {
+        const std::chrono::duration<double, std::milli> Elapsed = std::chrono::steady_clock::now() - Start;
+        printf("revisions_ms=%.2f rows=%d\n", Elapsed.count(), Revisions.GridRevisions->rowCount());
+        fflush(stdout);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+    Revisions.show();
+    return qApp->exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -64,12 +107,18 @@ int main(int argc, char *argv[])
     QApplication App(argc, argv);
     const QStringList Args = App.arguments();
     const bool Ready = Args.size() == 3 && Args[2] == QLatin1String("ready");
-    if (!Ready && !(Args.size() == 4 && Args[2] == QLatin1String("update")))
-        Fail(QStringLiteral("usage: quillet_bench_window PROGRAM_DIR ready | update SQL"));
+    const bool Revisions = Args.size() == 3 && Args[2] == QLatin1String("revisions");
+    const bool Undoing = Args.size() == 4 && Args[2] == QLatin1String("undo");
+    if (!Ready && !Revisions && !Undoing && !(Args.size() == 4 && Args[2] == QLatin1String("update")))
+        Fail(QStringLiteral("usage: quillet_bench_window PROGRAM_DIR ready | revisions | update SQL | undo R"));
     SetProgramDirectory(Args[1] + QLatin1Char('/'));
     FailOnModalWindow();
 
     TForm1 Form;
+    if (Revisions)
+        return OpenRevisions(Form);
+    if (Undoing)
+        return Undo(Form, Args[3].toLongLong());
     if (!Ready)
         return Update(Form, Args[3]);
     return Probe::ShowUntilReady(Form);
