@@ -76,10 +76,15 @@ struct Worker {
 // amount is 3.20 moved by each of its journal rows; every revision is whole.
 void VerifyJournal(TestDatabase &Check)
 {
+    // Read from the journal's side, by the passages' key: each journaled
+    // passage agrees, and as many passages left 3.20 as the journal moved.
     QCOMPARE(Check.Value(QStringLiteral(
-                 "select count(*) from passage p where p.montant <> 3.2 + "
-                 "coalesce((select sum(j.nouveau - j.ancien) from revision_passage j where j.passage = p.id), 0)")).toInt(),
+                 "select count(*) from (select passage, sum(nouveau - ancien) as moved from revision_passage "
+                 "group by passage) j join passage p on p.id = j.passage where p.montant <> 3.2 + j.moved")).toInt(),
              0);
+    QCOMPARE(Check.Value(QStringLiteral("select count(*) from passage where montant <> 3.2")).toInt(),
+             Check.Value(QStringLiteral("select count(*) from (select passage from revision_passage group by passage "
+                                        "having sum(nouveau - ancien) <> 0)")).toInt());
     QCOMPARE(Check.Value(QStringLiteral(
                  "select count(*) from revision r where r.passages <> "
                  "(select count(*) from revision_passage j where j.revision = r.id)")).toInt(),
