@@ -79,6 +79,16 @@ int Undo(TForm1 &Form, qint64 Revision)
     return 0;
 }
 
+// The offscreen platform warns that it cannot pass a dialog's size limits to
+// a window manager; any other message still reaches the driver.
+QtMessageHandler DefaultHandler = nullptr;
+
+void QuietSizeHints(QtMsgType Type, const QMessageLogContext &Context, const QString &Message)
+{
+    if (!Message.contains(QLatin1String("propagateSizeHints")))
+        DefaultHandler(Type, Context, Message);
+}
+
 // What the button's click does, timed from the click to the first paint of
 // the revisions window, filled and showing the newest revision's summary.
 int OpenRevisions(TForm1 &Form)
@@ -86,6 +96,7 @@ int OpenRevisions(TForm1 &Form)
     auto *Button = Form.findChild<QPushButton *>(QStringLiteral("ButtonRevisions"));
     if (!Button || !Button->isEnabled())
         Fail(QStringLiteral("the database has no journal"));
+    DefaultHandler = qInstallMessageHandler(QuietSizeHints);
     const auto Start = std::chrono::steady_clock::now();
     TRevisionJournal Journal(Form.Database);
     TFormRevisions Revisions(Journal);
