@@ -45,6 +45,9 @@ TFormRevisions::TFormRevisions(TRevisionJournal &Journal, QWidget *Parent)
     GridRevisions->setSelectionMode(QAbstractItemView::SingleSelection);
     GridRevisions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridRevisions->verticalHeader()->hide();
+    // Column widths from the first rows only: measuring every cell of a long
+    // journal would hold the window's opening.
+    GridRevisions->horizontalHeader()->setResizeContentsPrecision(50);
 
     LabelResume = new QLabel(this);
     LabelResume->setObjectName(QStringLiteral("LabelResume"));

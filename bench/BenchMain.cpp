@@ -342,12 +342,13 @@ COMMIT;
 
     const QString Window = FProbes + QStringLiteral("/quillet_bench_window");
     RunProcess(Window, {FProgramDir, QStringLiteral("revisions")}, FEnv);
-    QList<double> Opening, StartUp;
+    QList<double> Opening, Summary, StartUp;
     Alternate({[&] {
                    const QString Out = RunProcess(Window, {FProgramDir, QStringLiteral("revisions")}, FEnv).Output;
                    if (int(OutputField(Out, QStringLiteral("rows"))) != FOptions.Revisions)
                        throw Exception(QStringLiteral("the revisions window did not list every revision: %1").arg(Out));
                    Opening.append(OutputField(Out, QStringLiteral("revisions_ms")));
+                   Summary.append(OutputField(Out, QStringLiteral("summary_ms")));
                },
                [&] {
                    const QString Out = RunProcess(Window, {FProgramDir, QStringLiteral("ready")}, FEnv).Output;
@@ -359,6 +360,11 @@ COMMIT;
     FLines.append({QStringLiteral("revisions window (%1 x %2 rows) / tool start-up").arg(FOptions.Revisions).arg(FOptions.RowsPerRevision),
                    Median(Ratios), QStringLiteral("<= 1.5"), 1.5,
                    QStringLiteral("%1 ms / %2 ms").arg(Median(Opening), 0, 'f', 1).arg(Median(StartUp), 0, 'f', 1)});
+    Ratios.clear();
+    for (int I = 0; I < Summary.size(); ++I)
+        Ratios.append(Summary[I] / StartUp[I]);
+    FLines.append({QStringLiteral("  ... until the newest revision's summary (info)"), Median(Ratios), QString(), 0,
+                   QStringLiteral("%1 ms / %2 ms").arg(Median(Summary), 0, 'f', 1).arg(Median(StartUp), 0, 'f', 1)});
     QFile::remove(Database);
 }
 

@@ -218,8 +218,9 @@ private Q_SLOTS:
 
         // The undo puts every one of them back, and is journaled in turn.
         RevisionsWindow Revisions(W);
+        QTRY_VERIFY2(Revisions.Form.LabelResume->text().startsWith(QStringLiteral("Révision %1 : ").arg(Revision)),
+                     qPrintable(Revisions.Form.LabelResume->text()));
         const QString Summary = Revisions.Form.LabelResume->text();
-        QVERIFY2(Summary.startsWith(QStringLiteral("Révision %1 : ").arg(Revision)), qPrintable(Summary));
         QVERIFY2(regime == QStringLiteral("Tous") || Summary.contains(regime), qPrintable(Summary));
         const QStringList Texts = Revisions.Undo(Revision);
         QCOMPARE(Texts.at(1), QStringLiteral("%1 passages restaurés, 0 modifiés depuis et laissés")
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(JournalRows(*Db, Other), (QMap<qint64, QString>{{3, QStringLiteral("3.50 -> 9.99")}}));
 
         RevisionsWindow Revisions(W);
-        QVERIFY2(Revisions.Form.LabelResume->text().contains(QStringLiteral("Révision %1 : ").arg(Other)),
+        QTRY_VERIFY2(Revisions.Form.LabelResume->text().contains(QStringLiteral("Révision %1 : ").arg(Other)),
                  qPrintable(Revisions.Form.LabelResume->text()));
         Revisions.Select(Update);
         QCOMPARE(Revisions.Form.LabelResume->text(),
