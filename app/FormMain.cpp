@@ -8,9 +8,10 @@
 #include "SqlExpr.h"
 #include "Startup.h"
 #include "VantreloIniU.h"
-
 #include <QApplication>
 #include <QKeyEvent>
+#include "FormRevisions.h"
+#include "RevisionJournal.h"
 
 TForm1::TForm1(QWidget *Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TForm1>())
@@ -43,8 +44,12 @@ TForm1::TForm1(QWidget *Parent)
     const auto Buttons = findChildren<QPushButton *>();
     for (QPushButton *Button : Buttons)
         Button->installEventFilter(this);
+    connect(ui->ButtonRevisions, &QPushButton::clicked, this, [this]() {
+        Application::RunHandler([this]() { ButtonRevisionsClick(); });
+    });
 
     Application::RunHandler([this]() { FormCreate(); });
+    DetectJournal();
 }
 
 TForm1::~TForm1() = default;
@@ -88,4 +93,32 @@ void TForm1::Button1Click()
 void TForm1::ButtonApercuClick()
 {
     ExecuteTariffPreview();
+}
+
+void TForm1::DetectJournal()
+{
+    // A journal that cannot be read counts as absent: the tool then works
+    // as it does without one.
+    if (FStarted) {
+        try {
+            auto Journal = std::make_unique<TRevisionJournal>(Database);
+            if (Journal->Installed())
+                FJournal = std::move(Journal);
+        } catch (const std::exception &) {
+        }
+    }
+    ui->ButtonRevisions->setEnabled(FJournal != nullptr);
+    ui->ButtonRevisions->setToolTip(
+        FJournal ? QStringLiteral("Les révisions des montants des passages, et leur annulation")
+                 : QStringLiteral("Cette base n'a pas le journal des révisions. Un administrateur l'installe avec "
+                                  "scripts/install-journal (en SYSDBA), puis relance le programme."));
+}
+
+void TForm1::ButtonRevisionsClick()
+{
+    if (!FJournal)
+        return;
+    TFormRevisions Revisions(*FJournal, this);
+    Revisions.Reload();
+    Revisions.exec();
 }

@@ -11,6 +11,7 @@ class TForm1;
 
 
 class TKavClientDataSet;
+class TRevisionJournal;
 class TLogger;
 class TSQLConnection;
 
@@ -41,6 +42,12 @@ private:
     void FormCreate();
     void Button1Click();
     void ButtonApercuClick();
+    void ButtonRevisionsClick();
+    // Turns the journal's features on when the database has the journal,
+    // off with a tooltip saying how to install it otherwise.
+    void DetectJournal();
+    // The status line under the pane: what the last update changed.
+    void ShowOwnRevision();
     // The user-facing reason why no update may run now, or empty.
     QString RefusalReason() const;
     // The request as the confirmation and the log line state it.
@@ -52,4 +59,6 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     // Set once every step of the start-up sequence has succeeded.
     bool FStarted = false;
+    // Null while the database has no journal of amount changes.
+    std::unique_ptr<TRevisionJournal> FJournal;
 };

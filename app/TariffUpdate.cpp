@@ -5,9 +5,11 @@
 
 #include "ui_FormMain.h"
 
+#include "FormatFloat.h"
 #include "KavClientDataSet.h"
-#include "SQLValueText.h"
 #include "Log.h"
+#include "RevisionJournal.h"
+#include "SQLValueText.h"
 
 #include <cmath>
 
@@ -88,4 +90,24 @@ void TForm1::ExecuteTariffUpdate()
     logger->Log(QString(), 1);
     logger->Log(QStringLiteral("MISE A JOUR TERMINEE"), 1);
     logger->SaveToFile();
+    ShowOwnRevision();
+}
+
+void TForm1::ShowOwnRevision()
+{
+    if (!FJournal)
+        return;
+    // Read after the commit, from the revision this connection committed.
+    QString Status;
+    try {
+        qint64 Passages = 0;
+        const qint64 Revision = FJournal->TakeOwnRevision(Passages);
+        Status = Revision > 0 ? QStringLiteral("%1 passages modifiés (révision %2)")
+                                    .arg(FormatFloat(QStringLiteral(",0"), Passages))
+                                    .arg(Revision)
+                              : QStringLiteral("0 passages modifiés");
+    } catch (const std::exception &E) {
+        Status = QStringLiteral("Nombre de passages modifiés inconnu : %1").arg(QString::fromUtf8(E.what()));
+    }
+    ui->LabelRevision->setText(Status);
 }

@@ -1,10 +1,11 @@
 // quillet_bench: the tool's speed and weight against references measured in
 // the same run, on the same database copy. See README.md, "Benchmarks".
 //
-//   quillet_bench [--smoke] [--updates] [--runs N] [--cache DIR] [--work DIR]
+//   quillet_bench [--smoke] [--updates] [--runs N] [--revisions COUNT ROWS] [--cache DIR] [--work DIR]
 //
 // --updates measures only the update lines of the 1M table (no 5M table to
-// make, no purse trigger, no start-up): a quick before/after of the update.
+// make, no purse trigger, no journal, no start-up): a quick before/after of
+// the update.
 //
 // Every figure is the median, over alternating runs, of the ratio within one
 // pair of runs. Each run is a fresh process that attaches the database anew:
@@ -15,6 +16,10 @@
 //             waits for neither when pressing the button.
 //   start-up  from the spawn to the first paint of the window, and peak
 //             resident memory at that moment, against a bare Qt window.
+//   journal   the tool's update with the journal's triggers on, then off; the
+//             undo of that update through the revisions window's code against
+//             the update; the revisions window's opening, from the click to
+//             its first paint, against the tool's start-up.
 
 #include "BenchProcess.h"
 #include "SchoolDatabase.h"
@@ -41,6 +46,9 @@ struct TOptions {
     QString Work = QStringLiteral("bench-work");
     qint64 Small = 1000000;
     qint64 Large = 5000000;
+    // The journal the revisions window opens on.
+    int Revisions = 1000;
+    int RowsPerRevision = 4000;
 };
 
 // One update as the window builds it: June 2026, 3.20 rewritten to 3.45, a
@@ -119,11 +127,15 @@ private:
     std::pair<int, double> IsqlUpdate(const QString &Database, const QString &Sql);
     void Restore(const QString &Database, int Regime);
     void SetPurseTrigger(const QString &Database, bool Active);
+    void SetJournal(const QString &Database, bool Active);
+    qint64 LastRevision(const QString &Database);
     // Runs each of Runs once per round, the order rotated every round.
     void Alternate(const QList<std::function<void()>> &Runs);
 
     void MeasureUpdates(qint64 Passages, const QString &Label);
     void MeasurePurseTrigger();
+    void MeasureJournal(const QString &Database, const QString &Label, const TUpdateCase &Case);
+    void MeasureRevisionsWindow();
     void MeasureStartUp();
     void Print() const;
 
@@ -195,6 +207,20 @@ void TBench::SetPurseTrigger(const QString &Database, bool Active)
                 .arg(Active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
 }
 
+void TBench::SetJournal(const QString &Database, bool Active)
+{
+    RunIsql(Database, QStringLiteral("SYSDBA"),
+            QStringLiteral("ALTER TRIGGER PASSAGE_REVISION %1;\nALTER TRIGGER REVISION_COMMIT %1;\nCOMMIT;\n")
+                .arg(Active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+}
+
+qint64 TBench::LastRevision(const QString &Database)
+{
+    const QString Out = RunIsql(Database, QStringLiteral("SYSDBA"),
+                                QStringLiteral("SET HEADING OFF;\nSELECT 'last=' || COALESCE(MAX(ID), 0) FROM REVISION;\n"));
+    return qint64(OutputField(Out, QStringLiteral("last")));
+}
+
 void TBench::Alternate(const QList<std::function<void()>> &Runs)
 {
     for (int I = 0; I < FOptions.Runs; ++I)
@@ -236,9 +262,115 @@ void TBench::MeasureUpdates(qint64 Passages, const QString &Label)
                        Median(Ratios), QStringLiteral("<= 1.05"), 1.05,
                        QStringLiteral("%1 s / %2 s").arg(Median(Tool), 0, 'f', 3).arg(Median(Isql), 0, 'f', 3)});
         FPerPassage[Case.Name + Label] = Median(Tool) / Rows;
+        if (!FOptions.UpdatesOnly)
+            MeasureJournal(Database, Label, Case);
     }
     if (Passages == FOptions.Small && !FOptions.UpdatesOnly)
         MeasurePurseTrigger();
+    QFile::remove(Database);
+}
+
+void TBench::MeasureJournal(const QString &Database, const QString &Label, const TUpdateCase &Case)
+{
+    Say(QStringLiteral("journal, %1 table, %2...").arg(Label, Case.Name));
+    const QString Sql = Statement(OldTariff, NewTariff, Case.Regime);
+    QList<double> On, Off;
+    auto Timed = [&](bool Active, QList<double> &Into) {
+        SetJournal(Database, Active);
+        Into.append(ToolUpdate(Sql).second);
+        Restore(Database, Case.Regime);
+    };
+    Alternate({[&] { Timed(true, On); }, [&] { Timed(false, Off); }});
+    SetJournal(Database, true);
+    QList<double> Ratios;
+    for (int I = 0; I < On.size(); ++I)
+        Ratios.append(On[I] / Off[I]);
+    FLines.append({QStringLiteral("update with journal / without, %1 table, %2").arg(Label, Case.Name), Median(Ratios),
+                   QStringLiteral("<= 1.35"), 1.35,
+                   QStringLiteral("%1 s / %2 s").arg(Median(On), 0, 'f', 3).arg(Median(Off), 0, 'f', 3)});
+
+    // The undo restores what the update changed: no other restore needed.
+    QList<double> Updates, Undos;
+    Ratios.clear();
+    for (int I = 0; I < FOptions.Runs; ++I) {
+        const auto [Rows, Seconds] = ToolUpdate(Sql);
+        const qint64 Revision = LastRevision(Database);
+        const QString Out = RunProcess(FProbes + QStringLiteral("/quillet_bench_window"),
+                                       {FProgramDir, QStringLiteral("undo"), QString::number(Revision)}, FEnv).Output;
+        const double UndoSeconds = OutputField(Out, QStringLiteral("statement_s"));
+        const QString Restored = RunIsql(Database, QStringLiteral("SYSDBA"),
+                                         QStringLiteral("SET HEADING OFF;\nSELECT 'restored=' || COALESCE(SUM(PASSAGES), 0) "
+                                                        "FROM REVISION WHERE ANNULE_REVISION = %1;\n").arg(Revision));
+        if (qint64(OutputField(Restored, QStringLiteral("restored"))) != Rows)
+            throw Exception(QStringLiteral("the undo of revision %1 did not restore its %2 passages").arg(Revision).arg(Rows));
+        Updates.append(Seconds);
+        Undos.append(UndoSeconds);
+        Ratios.append(UndoSeconds / Seconds);
+    }
+    FLines.append({QStringLiteral("undo / update, %1 table, %2").arg(Label, Case.Name), Median(Ratios),
+                   QStringLiteral("<= 1.5"), 1.5,
+                   QStringLiteral("%1 s / %2 s").arg(Median(Undos), 0, 'f', 3).arg(Median(Updates), 0, 'f', 3)});
+}
+
+void TBench::MeasureRevisionsWindow()
+{
+    Say(QStringLiteral("revisions window, %1 revisions of %2 passages...").arg(FOptions.Revisions).arg(FOptions.RowsPerRevision));
+    const QString Database = WorkCopy(FOptions.Small);
+    Configure(Database);
+    // Rows straight into the journal, as SYSDBA: distinct passages within a
+    // revision (13 is prime to the table's size), 3.20 -> 3.45 each.
+    RunIsql(Database, QStringLiteral("SYSDBA"), QStringLiteral(R"(
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE R INTEGER = 1;
+  DECLARE K INTEGER;
+BEGIN
+  WHILE (R <= %1) DO
+  BEGIN
+    INSERT INTO REVISION (ID, TRANSACTION_ID, CONNEXION_ID, MOMENT, UTILISATEUR, HOTE, PROGRAMME, PASSAGES, TOTAL_AVANT, TOTAL_APRES)
+      VALUES (:R, :R, :R, DATEADD(:R MINUTE TO TIMESTAMP '2026-01-05 08:00:00'), 'TOLVIK', '10.0.0.' || MOD(:R, 200),
+              '/opt/vantrelo/quillet', %2, %2 * 3.20, %2 * 3.45);
+    K = 0;
+    WHILE (K < %2) DO
+    BEGIN
+      INSERT INTO REVISION_PASSAGE (REVISION, PASSAGE, ANCIEN, NOUVEAU)
+        VALUES (:R, MOD(:R * 7919 + :K * 13, %3) + 1, 3.20, 3.45);
+      K = K + 1;
+    END
+    R = R + 1;
+  END
+END^
+SET TERM ; ^
+COMMIT;
+ALTER SEQUENCE GEN_REVISION_ID RESTART WITH %1;
+COMMIT;
+)").arg(FOptions.Revisions).arg(FOptions.RowsPerRevision).arg(FOptions.Small));
+
+    const QString Window = FProbes + QStringLiteral("/quillet_bench_window");
+    RunProcess(Window, {FProgramDir, QStringLiteral("revisions")}, FEnv);
+    QList<double> Opening, Summary, StartUp;
+    Alternate({[&] {
+                   const QString Out = RunProcess(Window, {FProgramDir, QStringLiteral("revisions")}, FEnv).Output;
+                   if (int(OutputField(Out, QStringLiteral("rows"))) != FOptions.Revisions)
+                       throw Exception(QStringLiteral("the revisions window did not list every revision: %1").arg(Out));
+                   Opening.append(OutputField(Out, QStringLiteral("revisions_ms")));
+                   Summary.append(OutputField(Out, QStringLiteral("summary_ms")));
+               },
+               [&] {
+                   const QString Out = RunProcess(Window, {FProgramDir, QStringLiteral("ready")}, FEnv).Output;
+                   StartUp.append(OutputField(Out, QStringLiteral("ready_ms")));
+               }});
+    QList<double> Ratios;
+    for (int I = 0; I < Opening.size(); ++I)
+        Ratios.append(Opening[I] / StartUp[I]);
+    FLines.append({QStringLiteral("revisions window (%1 x %2 rows) / tool start-up").arg(FOptions.Revisions).arg(FOptions.RowsPerRevision),
+                   Median(Ratios), QStringLiteral("<= 1.5"), 1.5,
+                   QStringLiteral("%1 ms / %2 ms").arg(Median(Opening), 0, 'f', 1).arg(Median(StartUp), 0, 'f', 1)});
+    Ratios.clear();
+    for (int I = 0; I < Summary.size(); ++I)
+        Ratios.append(Summary[I] / StartUp[I]);
+    FLines.append({QStringLiteral("  ... until the newest revision's summary (info)"), Median(Ratios), QString(), 0,
+                   QStringLiteral("%1 ms / %2 ms").arg(Median(Summary), 0, 'f', 1).arg(Median(StartUp), 0, 'f', 1)});
     QFile::remove(Database);
 }
 
@@ -331,6 +463,7 @@ void TBench::Run()
         FLines.append({QStringLiteral("time per rewritten passage, %1 / %2 table, %3").arg(Large, Small, Case),
                        FPerPassage[Case + Large] / FPerPassage[Case + Small], QStringLiteral("<= 1.3"), 1.3, QString()});
     MeasureStartUp();
+    MeasureRevisionsWindow();
     Print();
 }
 
@@ -358,16 +491,22 @@ TOptions ParseOptions(const QStringList &Args)
             Options.Runs = 1;
             Options.Small = 20000;
             Options.Large = 40000;
+            Options.Revisions = 10;
+            Options.RowsPerRevision = 100;
         } else if (Arg == QLatin1String("--updates")) {
             Options.UpdatesOnly = true;
         } else if (Arg == QLatin1String("--runs") && HasValue) {
             Options.Runs = std::max(1, Args[++I].toInt());
+        } else if (Arg == QLatin1String("--revisions") && I + 2 < Args.size()) {
+            Options.Revisions = std::max(1, Args[++I].toInt());
+            Options.RowsPerRevision = std::max(1, Args[++I].toInt());
         } else if (Arg == QLatin1String("--cache") && HasValue) {
             Options.Cache = Args[++I];
         } else if (Arg == QLatin1String("--work") && HasValue) {
             Options.Work = Args[++I];
         } else {
-            throw Exception(QStringLiteral("usage: quillet_bench [--smoke] [--updates] [--runs N] [--cache DIR] [--work DIR]"));
+            throw Exception(QStringLiteral("usage: quillet_bench [--smoke] [--updates] [--runs N] [--revisions COUNT ROWS] "
+                                           "[--cache DIR] [--work DIR]"));
         }
     }
     return Options;

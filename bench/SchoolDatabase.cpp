@@ -116,6 +116,7 @@ QString SchoolDatabase(const QString &CacheDir, qint64 Passages)
     const QString Script = QString::fromLatin1(Rows).arg(Passages);
     QCryptographicHash Key(QCryptographicHash::Sha1);
     Key.addData(ReadAll(QStringLiteral(QUILLET_SOURCE_DIR "/db/schema.sql")));
+    Key.addData(ReadAll(QStringLiteral(QUILLET_SOURCE_DIR "/db/journal.sql")));
     Key.addData(Script.toUtf8());
     QDir().mkpath(CacheDir);
     const QString Path = QDir(CacheDir).filePath(

@@ -275,7 +275,7 @@ private Q_SLOTS:
             if (Focused && (Visited.isEmpty() || Visited.last() != Focused->objectName()))
                 Visited << Focused->objectName();
         }
-        QCOMPARE(Visited, (QStringList{"ButtonApercu", "Memolog", "EditOldtarif", "EditNewtarif", "datePanel", "comboRegime", "Button1"}));
+        QCOMPARE(Visited, (QStringList{"ButtonApercu", "ButtonRevisions", "Memolog", "EditOldtarif", "EditNewtarif", "datePanel", "comboRegime", "Button1"}));
     }
 
     // Start-up stopped early: the command refuses before any question.

@@ -155,8 +155,9 @@ QString TestServer::CreateDatabase(const QString &Name)
     const QString Database = ConnectionString(Name);
     RunIsql(QString(),
             QStringLiteral("CREATE DATABASE %1 USER 'SYSDBA' PASSWORD 'masterkey' PAGE_SIZE 16384 "
-                           "DEFAULT CHARACTER SET UTF8;\nINPUT %2;\n")
-                .arg(Quoted(Database), Quoted(TestEnv::SourceDir() + QStringLiteral("/db/schema.sql"))));
+                           "DEFAULT CHARACTER SET UTF8;\nINPUT %2;\nINPUT %3;\n")
+                .arg(Quoted(Database), Quoted(TestEnv::SourceDir() + QStringLiteral("/db/schema.sql")),
+                     Quoted(TestEnv::SourceDir() + QStringLiteral("/db/journal.sql"))));
     return Database;
 }
 

@@ -31,7 +31,7 @@ public:
     QString ConnectionString(const QString &Name) const;
     QString FilePath(const QString &Name) const;
 
-    // Creates the database from db/schema.sql through the server, replacing
+    // Creates the database from db/schema.sql and db/journal.sql through the server, replacing
     // an earlier one of that name; returns its connection string.
     QString CreateDatabase(const QString &Name);
 

@@ -9,6 +9,8 @@
 #include "ClientTransaction.h"
 #include "Exception.h"
 #include "FbClient.h"
+#include "FormRevisions.h"
+#include "RevisionJournal.h"
 #include "SQLDriver.h"
 #include "SqlExpr.h"
 #include "Startup.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <memory>
 
@@ -72,7 +75,27 @@ struct Worker {
     QString Error() { return QString::fromUtf8(Process.readAllStandardError()).trimmed(); }
 };
 
-// Every passage still there, all at one of the two tariffs; purses in step.
+// The journal tells the whole story of every passage, all made at 3.20: its
+// amount is 3.20 moved by each of its journal rows; every revision is whole.
+void VerifyJournal(TestDatabase &Check)
+{
+    // Read from the journal's side, by the passages' key: each journaled
+    // passage agrees, and as many passages left 3.20 as the journal moved.
+    QCOMPARE(Check.Value(QStringLiteral(
+                 "select count(*) from (select passage, sum(nouveau - ancien) as moved from revision_passage "
+                 "group by passage) j join passage p on p.id = j.passage where p.montant <> 3.2 + j.moved")).toInt(),
+             0);
+    QCOMPARE(Check.Value(QStringLiteral("select count(*) from passage where montant <> 3.2")).toInt(),
+             Check.Value(QStringLiteral("select count(*) from (select passage from revision_passage group by passage "
+                                        "having sum(nouveau - ancien) <> 0)")).toInt());
+    QCOMPARE(Check.Value(QStringLiteral(
+                 "select count(*) from revision r where r.passages <> "
+                 "(select count(*) from revision_passage j where j.revision = r.id)")).toInt(),
+             0);
+}
+
+// Every passage still there, all at one of the two tariffs, the journal
+// holding the update wholly or not at all; purses in step.
 void VerifyAllOrNothing(const QString &Database, int Passages)
 {
     {
@@ -83,6 +106,7 @@ void VerifyAllOrNothing(const QString &Database, int Passages)
         const double Amount = Amounts.first().at(0).toDouble();
         QVERIFY2(Amount == 3.2 || Amount == 3.5, qPrintable(QString::number(Amount)));
         QCOMPARE(Amounts.first().at(1).toInt(), Passages);
+        VerifyJournal(Check);
     }
     QString Output;
     QVERIFY2(CheckPurses(Database, &Output) == 0, qPrintable(Output));
@@ -344,6 +368,91 @@ private Q_SLOTS:
             QCOMPARE(Shared.first(), AsA);
         QString Output;
         QVERIFY2(CheckPurses(Database, &Output) == 0, qPrintable(Output));
+    }
+
+    // Two programs undo the same update while a third rewrites part of its
+    // days: no passage is restored twice, no revision is half-written.
+    void undosAndUpdateAtOnce()
+    {
+        const QString Database = Prepare(QStringLiteral("undos"), true, 60000, true);
+        if (Database.isEmpty())
+            return;
+        Worker First;
+        First.Start(Database, WholeMonth);
+        QCOMPARE(First.Wait(), 0);
+        qint64 Update = 0;
+        {
+            TestDatabase Check(Database);
+            Update = Check.Value(QStringLiteral("select max(id) from revision")).toLongLong();
+        }
+        const QString UndoSql = QStringLiteral(
+            "execute block as declare x integer; begin "
+            "x = rdb$set_context('USER_TRANSACTION', 'ANNULE_REVISION', %1); "
+            "merge into passage p using (select passage, ancien, nouveau from revision_passage where revision = %1) j "
+            "on p.id = j.passage and p.montant = j.nouveau when matched then update set montant = j.ancien; "
+            "x = rdb$set_context('USER_TRANSACTION', 'ANNULE_REVISION', null); end").arg(Update);
+
+        // Each of them either commits whole or fails on the others' rows.
+        Worker A, B, C;
+        A.Start(Database, UndoSql);
+        B.Start(Database, UndoSql);
+        C.Start(Database, QStringLiteral(" update PASSAGE set montant = 3.6 where montant = 3.5 AND (jour >= "
+                                         "'09-21-2026' AND jour < '10-01-2026')"));
+        for (Worker *W : {&A, &B, &C}) {
+            const int Exit = W->Wait();
+            const QString Error = W->Error();
+            QVERIFY2(Exit == 0 || (Exit == 1 && Error.contains(QStringLiteral("update conflicts with concurrent update"))),
+                     qPrintable(Error));
+        }
+
+        TestDatabase Check(Database);
+        VerifyJournal(Check);
+        QCOMPARE(Check.Value(QStringLiteral(
+                     "select count(*) from (select j.passage from revision_passage j join revision r on r.id = j.revision "
+                     "where r.annule_revision = %1 group by j.passage having count(*) > 1)").arg(Update)).toInt(),
+                 0);
+        QString Output;
+        QVERIFY2(CheckPurses(Database, &Output) == 0, qPrintable(Output));
+    }
+
+    // The server is lost between the question and the undo: the user is told
+    // in French, and the database holds the update as it was.
+    void lostServerDuringAnUndo()
+    {
+        const QString Database = Prepare(QStringLiteral("lostundo"), true, 6000);
+        if (Database.isEmpty())
+            return;
+        Worker First;
+        First.Start(Database, WholeMonth);
+        QCOMPARE(First.Wait(), 0);
+        Form1Driver::WriteGeneralKeys(QStringLiteral("DBConnect=%1\r\n").arg(Database));
+        Form1Driver::Window W;
+
+        TRevisionJournal Journal(W.Form->Database);
+        TFormRevisions Revisions(Journal);
+        Revisions.Reload();
+        Revisions.show();
+        QCOMPARE(Revisions.GridRevisions->rowCount(), 1);
+        auto Error = std::make_shared<QString>();
+        TestServer *Lost = Server.get();
+        Modal::WhenShown([Error, Lost](QWidget *Question) {
+            Lost->Kill();
+            Modal::WhenShown([Error](QWidget *Box) {
+                *Error = Modal::TextOf(Box);
+                // The list cannot be read again either: its error box follows.
+                Modal::WhenShown(Modal::ClickButton(QStringLiteral("OK")), 20000);
+                Modal::ClickButton(QStringLiteral("OK"))(Box);
+            });
+            Modal::ClickButton(QStringLiteral("Oui"))(Question);
+        });
+        QTest::mouseClick(Revisions.BtnAnnuler, Qt::LeftButton);
+        QVERIFY2(Error->startsWith(QStringLiteral("L'annulation de la révision 1 n'a pas abouti : ")), qPrintable(*Error));
+
+        const QString Why = Server->Start();
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        VerifyAllOrNothing(Database, 6000);
+        TestDatabase Check(Database);
+        QCOMPARE(Check.Value(QStringLiteral("select count(*) from revision")).toInt(), 1);
     }
 
     void silentServerFailsInBoundedTimeAndTheWindowStaysUsable()
