@@ -11,6 +11,8 @@
 #include "RevisionJournal.h"
 #include "SQLValueText.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 namespace {
@@ -86,11 +88,13 @@ void TForm1::ExecuteTariffUpdate()
 
     CDS->ExecSQL(QStringLiteral(" update PASSAGE set montant = ") + FloatToSQL(ui->EditNewtarif->Value())
                  + PassageCondition());
+    // The change is committed: the status line follows it even when the log
+    // file cannot be written, or a later count would name this revision.
+    const auto Status = qScopeGuard([this] { ShowOwnRevision(); });
 
     logger->Log(QString(), 1);
     logger->Log(QStringLiteral("MISE A JOUR TERMINEE"), 1);
     logger->SaveToFile();
-    ShowOwnRevision();
 }
 
 void TForm1::ShowOwnRevision()

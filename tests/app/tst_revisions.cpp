@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 using namespace Form1Driver;
@@ -231,6 +232,35 @@ private Q_SLOTS:
     }
 
     // Fixture: 3.2 -> 3.5 for Externe in September changes passages 2, 3, 4, 6 and 10.
+    // A log file that cannot be written fails the press after the commit:
+    // the status line still counts that update, and the next one's count is
+    // its own, not the earlier revision's.
+    void statusLineFollowsTheCommitWhateverTheLogFile()
+    {
+        PrepareFixture();
+        QFile::remove(LogFilePath());
+        QVERIFY(QDir().mkpath(LogFilePath()));
+        const auto RemoveBlock = qScopeGuard([] { QDir(LogFilePath()).removeRecursively(); });
+        Window W;
+        W.ChooseRegime(QStringLiteral("Externe"));
+        W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
+        auto Error = std::make_shared<QString>();
+        Modal::WhenShown([Error](QWidget *Dialog) {
+            Modal::ClickButton(QStringLiteral("Oui"))(Dialog);
+            Modal::WhenShown([Error](QWidget *Box) {
+                *Error = Modal::TextOf(Box);
+                Modal::ClickButton(QStringLiteral("OK"))(Box);
+            });
+        });
+        QTest::mouseClick(W.Child<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY(!Error->isEmpty());
+        QCOMPARE(StatusLine(W), QStringLiteral("5 passages modifiés (révision %1)").arg(LastRevision(*Db)));
+
+        QDir(LogFilePath()).removeRecursively();
+        W.Execute(QStringLiteral("Oui"));
+        QCOMPARE(StatusLine(W), QStringLiteral("0 passages modifiés"));
+    }
+
     void undoLeavesPassagesChangedSinceAndCanItselfBeUndone()
     {
         PrepareFixture();
@@ -393,6 +423,7 @@ private Q_SLOTS:
     void installScriptAddsTheJournalOnce()
     {
         const QString Path = QDir(TestEnv::Dir()).filePath(QStringLiteral("old.fdb"));
+        QFile::remove(Path);
         const QString Scripts = TestEnv::SourceDir() + QStringLiteral("/scripts/");
         auto Run = [&](const QString &Script, const QStringList &Arguments, QString *Output = nullptr) {
             QProcess Process;
