@@ -151,16 +151,8 @@ private Q_SLOTS:
         Db->Exec(QStringLiteral("revoke update on passage from tolvik"));
         Window W;
         W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
-        auto Error = std::make_shared<QString>();
-        Modal::WhenShown([Error](QWidget *Dialog) {
-            Modal::ClickButton(QStringLiteral("Oui"))(Dialog);
-            Modal::WhenShown([Error](QWidget *Box) {
-                *Error = Modal::TextOf(Box);
-                Modal::ClickButton(QStringLiteral("OK"))(Box);
-            });
-        });
-        QTest::mouseClick(W.Child<QPushButton>("Button1"), Qt::LeftButton);
-        QVERIFY2(Error->contains(QStringLiteral("no permission for UPDATE access to TABLE PASSAGE")), qPrintable(*Error));
+        const QString Error = W.ExecuteFailing();
+        QVERIFY2(Error.contains(QStringLiteral("no permission for UPDATE access to TABLE PASSAGE")), qPrintable(Error));
         const QStringList Lines = W.PaneLines();
         QVERIFY(Lines.last().startsWith(QStringLiteral("Modification du montant des passages pour le régime ")));
         QVERIFY(!Lines.contains(QStringLiteral("MISE A JOUR TERMINEE")));
@@ -190,17 +182,9 @@ private Q_SLOTS:
         W.Form->Database->SetParam(QStringLiteral("WaitOnLocks"), QStringLiteral("False"));
         W.ChooseRegime(QStringLiteral("Externe"));
         W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
-        auto Error = std::make_shared<QString>();
-        Modal::WhenShown([Error](QWidget *Dialog) {
-            Modal::ClickButton(QStringLiteral("Oui"))(Dialog);
-            Modal::WhenShown([Error](QWidget *Box) {
-                *Error = Modal::TextOf(Box);
-                Modal::ClickButton(QStringLiteral("OK"))(Box);
-            });
-        });
-        QTest::mouseClick(W.Child<QPushButton>("Button1"), Qt::LeftButton);
-        QVERIFY2(Error->startsWith(QStringLiteral("exception 1 - E_COMMIT_REFUSED - Validation refusée par la base")),
-                 qPrintable(*Error));
+        const QString Error = W.ExecuteFailing();
+        QVERIFY2(Error.startsWith(QStringLiteral("exception 1 - E_COMMIT_REFUSED - Validation refusée par la base")),
+                 qPrintable(Error));
         QVERIFY(!W.PaneLines().contains(QStringLiteral("MISE A JOUR TERMINEE")));
         QCOMPARE(TestEnv::ReadFile(LogFilePath()), LogBefore);
         QCOMPARE(State(), Before);

@@ -244,16 +244,7 @@ private Q_SLOTS:
         Window W;
         W.ChooseRegime(QStringLiteral("Externe"));
         W.Request(QStringLiteral("3,2"), QStringLiteral("3,5"), QDate(2026, 9, 1), QDate(2026, 9, 30));
-        auto Error = std::make_shared<QString>();
-        Modal::WhenShown([Error](QWidget *Dialog) {
-            Modal::ClickButton(QStringLiteral("Oui"))(Dialog);
-            Modal::WhenShown([Error](QWidget *Box) {
-                *Error = Modal::TextOf(Box);
-                Modal::ClickButton(QStringLiteral("OK"))(Box);
-            });
-        });
-        QTest::mouseClick(W.Child<QPushButton>("Button1"), Qt::LeftButton);
-        QVERIFY(!Error->isEmpty());
+        QVERIFY(!W.ExecuteFailing().isEmpty());
         QCOMPARE(StatusLine(W), QStringLiteral("5 passages modifiés (révision %1)").arg(LastRevision(*Db)));
 
         QDir(LogFilePath()).removeRecursively();

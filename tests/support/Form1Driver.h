@@ -123,6 +123,22 @@ struct Window {
         Click("Button1");
         return *Question;
     }
+
+    // "Exécuter" answered "Oui", when the command is to end in an error box:
+    // returns the box's text (empty when no box came).
+    QString ExecuteFailing() const
+    {
+        auto Error = std::make_shared<QString>();
+        Modal::WhenShown([Error](QWidget *Dialog) {
+            Modal::ClickButton(QStringLiteral("Oui"))(Dialog);
+            Modal::WhenShown([Error](QWidget *Box) {
+                *Error = Modal::TextOf(Box);
+                Modal::ClickButton(QStringLiteral("OK"))(Box);
+            });
+        });
+        Click("Button1");
+        return *Error;
+    }
 };
 
 } // namespace Form1Driver
