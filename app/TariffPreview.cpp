@@ -5,10 +5,10 @@
 
 #include "ui_FormMain.h"
 
-#include "KavClientDataSet.h"
-#include "SQLValueText.h"
-#include "Log.h"
 #include "FormatFloat.h"
+#include "KavClientDataSet.h"
+#include "Log.h"
+#include "SQLValueText.h"
 
 void TForm1::ExecuteTariffPreview()
 {

@@ -9,8 +9,8 @@
 // dropped with a beep. The text becomes Value when Value is read and when the
 // field is left.
 
-#include "ToolEdit.h"
 #include "FloatText.h"
+#include "ToolEdit.h"
 
 #include <QString>
 #include <functional>

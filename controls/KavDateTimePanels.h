@@ -1,9 +1,9 @@
 #pragma once
 // Panels on which the user picks dates for a condition on one date column.
 
+#include "DateTime.h"
 #include "KavControls.h"
 #include "KavControlsInterface.h"
-#include "DateTime.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -5,11 +5,11 @@
 // resolution on "ID", and optional conversion of lost-network errors.
 
 #include "DBClient.h"
+#include "Exception.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
 #include "Provider.h"
 #include "SqlExpr.h"
-#include "Exception.h"
 
 #include <QPointer>
 #include <QVariant>

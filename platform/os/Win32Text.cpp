@@ -1,5 +1,5 @@
-#include "Win32Text.h"
 #include "OSError.h"
+#include "Win32Text.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "DataSet.h"
 
 #include "DateTime.h"
-#include "FloatText.h"
 #include "Exception.h"
+#include "FloatText.h"
 
 #include <QDate>
 #include <QDateTime>

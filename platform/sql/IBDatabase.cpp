@@ -1,7 +1,7 @@
 #include "IBDatabase.h"
 
-#include "SQLDriver.h"
 #include "Exception.h"
+#include "SQLDriver.h"
 
 TIBDatabase::TIBDatabase(QObject *Owner)
     : QObject(Owner), FDriverConnection(AddIBaseDatabase(QStringLiteral("TIBDatabase")).connectionName())

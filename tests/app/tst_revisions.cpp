@@ -166,15 +166,7 @@ private Q_SLOTS:
 
     void journalHoldsExactlyWhatTheUpdateChanged_data()
     {
-        QTest::addColumn<QString>("regime");
-        QTest::addColumn<QString>("oldTariff");
-        QTest::addColumn<QString>("newTariff");
-        QTest::addColumn<QDate>("first");
-        QTest::addColumn<QDate>("last");
-        QTest::newRow("all regimes, September") << "Tous" << "3,2" << "3,45" << QDate(2026, 9, 1) << QDate(2026, 9, 30);
-        QTest::newRow("Externe, the whole year") << "Externe" << "3,4" << "3,6" << QDate(2026, 9, 1) << QDate(2027, 7, 31);
-        QTest::newRow("Interne, before Christmas") << "Interne" << "2,95" << "3" << QDate(2026, 11, 2) << QDate(2026, 12, 18);
-        QTest::newRow("nothing to change") << "Personnel" << "3,2" << "3,5" << QDate(2026, 9, 1) << QDate(2026, 9, 30);
+        DemoRequests();
     }
 
     void journalHoldsExactlyWhatTheUpdateChanged()

@@ -1,8 +1,8 @@
-#include "CurrEdit.h"
-#include "SQLValueText.h"
-#include "FormatSettings.h"
 #include "Beep.h"
+#include "CurrEdit.h"
 #include "Exception.h"
+#include "FormatSettings.h"
+#include "SQLValueText.h"
 #include "support/Modal.h"
 
 #include <QApplication>

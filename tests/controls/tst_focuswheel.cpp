@@ -1,8 +1,8 @@
 #include "CurrEdit.h"
-#include "KavComboBox.h"
-#include "KavControls.h"
 #include "DateTime.h"
 #include "FormatSettings.h"
+#include "KavComboBox.h"
+#include "KavControls.h"
 
 #include <QApplication>
 #include <QLineEdit>

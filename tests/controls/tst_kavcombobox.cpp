@@ -1,8 +1,8 @@
-#include "KavComboBox.h"
+#include "Exception.h"
 #include "KavClientDataSet.h"
+#include "KavComboBox.h"
 #include "SqlExpr.h"
 #include "Startup.h"
-#include "Exception.h"
 #include "support/TestDatabase.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "KavDateTimePanels.h"
 #include "DateTime.h"
 #include "FormatSettings.h"
+#include "KavDateTimePanels.h"
 #include "support/Modal.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 
 #include "DataTestUtil.h"
 
-#include "SQLDriver.h"
 #include "Exception.h"
+#include "SQLDriver.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 

@@ -5,8 +5,8 @@
 
 #include "DataTestUtil.h"
 
-#include "FbClient.h"
 #include "Exception.h"
+#include "FbClient.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 

@@ -1,8 +1,8 @@
 // The text viewer, driven through its real modal window and the real file
 // dialog.
 
-#include "FormMemo.h"
 #include "Exception.h"
+#include "FormMemo.h"
 #include "support/Modal.h"
 #include "support/TestEnv.h"
 

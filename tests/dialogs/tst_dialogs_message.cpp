@@ -1,7 +1,7 @@
 // The suite's message dialog, driven through its real modal window.
 
-#include "SQLValueText.h"
 #include "FormShowMessage.h"
+#include "SQLValueText.h"
 #include "support/Modal.h"
 
 #include <QApplication>

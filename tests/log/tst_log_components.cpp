@@ -1,7 +1,7 @@
-#include "KavTools.h"
 #include "ClassRegistry.h"
 #include "ComponentStream.h"
 #include "Exception.h"
+#include "KavTools.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
-#include "KavTools.h"
 #include "DateTime.h"
-#include "FormatSettings.h"
 #include "Exception.h"
+#include "FormatSettings.h"
+#include "KavTools.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
+#include "Exception.h"
 #include "FormatFloat.h"
 #include "StrToFloat.h"
-#include "Exception.h"
 
 #include "support/TestEnv.h"
 

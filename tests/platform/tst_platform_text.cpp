@@ -1,7 +1,7 @@
-#include "DateTime.h"
-#include "FloatText.h"
 #include "Application.h"
+#include "DateTime.h"
 #include "Exception.h"
+#include "FloatText.h"
 
 #include <QLocale>
 #include <QTest>

@@ -3,13 +3,13 @@
 // program, typed amounts, a chosen regime and days, and modal answers.
 // Header only: for tests that link quillet_app.
 
-#include "FormMain.h"
-#include "VantreloIniU.h"
 #include "CurrEdit.h"
+#include "FormatSettings.h"
+#include "FormMain.h"
 #include "KavComboBox.h"
 #include "KavDateTimePanels.h"
-#include "FormatSettings.h"
 #include "Startup.h"
+#include "VantreloIniU.h"
 
 #include "support/Modal.h"
 #include "support/TestEnv.h"
@@ -64,6 +64,21 @@ inline void WriteConfiguration(const QString &Database)
 }
 
 // Opens the window, answering an error box raised at start-up when one comes.
+// Requests on the demo database, for tests that compare a change with what
+// the database did: columns regime, oldTariff, newTariff, first, last.
+inline void DemoRequests()
+{
+    QTest::addColumn<QString>("regime");
+    QTest::addColumn<QString>("oldTariff");
+    QTest::addColumn<QString>("newTariff");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::newRow("all regimes, September") << "Tous" << "3,2" << "3,45" << QDate(2026, 9, 1) << QDate(2026, 9, 30);
+    QTest::newRow("Externe, the whole year") << "Externe" << "3,4" << "3,6" << QDate(2026, 9, 1) << QDate(2027, 7, 31);
+    QTest::newRow("Interne, before Christmas") << "Interne" << "2,95" << "3" << QDate(2026, 11, 2) << QDate(2026, 12, 18);
+    QTest::newRow("nothing to change") << "Personnel" << "3,2" << "3,5" << QDate(2026, 9, 1) << QDate(2026, 9, 30);
+}
+
 struct Window {
     std::unique_ptr<TForm1> Form;
     QString StartupError;
