@@ -380,6 +380,8 @@ void TBench::MeasurePurseTrigger()
     const QString Database = FWork + QStringLiteral("/work-%1.fdb").arg(FOptions.Small);
     const QString Sql = Statement(OldTariff, NewTariff, 0);
     QList<double> With, Without;
+    // The purse trigger's own cost: the journal's triggers would add theirs to both sides.
+    SetJournal(Database, false);
     auto Timed = [&](bool Active, QList<double> &Into) {
         SetPurseTrigger(Database, Active);
         Into.append(ToolUpdate(Sql).second);
@@ -388,6 +390,7 @@ void TBench::MeasurePurseTrigger()
     };
     Alternate({[&] { Timed(true, With); }, [&] { Timed(false, Without); }});
     SetPurseTrigger(Database, true);
+    SetJournal(Database, true);
     QList<double> Ratios;
     for (int I = 0; I < With.size(); ++I)
         Ratios.append(With[I] / Without[I]);
