@@ -5,11 +5,13 @@
 #include "FormatFloat.h"
 #include "SQLValueText.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +69,7 @@ TFormRevisions::TFormRevisions(TRevisionJournal &Journal, QWidget *Parent)
     Layout->addWidget(LabelResume);
     Layout->addLayout(Buttons);
 
+    GridRevisions->viewport()->installEventFilter(this);
     connect(GridRevisions, &QTableWidget::currentCellChanged, this,
             [this]() { Application::RunHandler([this]() { ShowSummary(); }); });
     connect(BtnAnnuler, &QPushButton::clicked, this,
@@ -100,7 +103,22 @@ void TFormRevisions::Reload()
     GridRevisions->resizeColumnsToContents();
     GridRevisions->setCurrentCell(FRevisions.isEmpty() ? -1 : 0, 0);
     BtnAnnuler->setEnabled(!FRevisions.isEmpty());
-    ShowSummary();
+    if (FListPainted) {
+        ShowSummary();
+    } else {
+        LabelResume->clear();
+        FSummaryAfterPaint = true;
+    }
+}
+
+bool TFormRevisions::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::Paint && Watched == GridRevisions->viewport() && !FListPainted) {
+        FListPainted = true;
+        if (FSummaryAfterPaint)
+            QTimer::singleShot(0, this, [this]() { Application::RunHandler([this]() { ShowSummary(); }); });
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 qint64 TFormRevisions::SelectedRevision() const

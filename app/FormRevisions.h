@@ -27,10 +27,17 @@ public:
     QPushButton *BtnAnnuler;
     QPushButton *BtnFermer;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     void ShowSummary();
     qint64 SelectedRevision() const;
 
     TRevisionJournal &FJournal;
     QList<TRevision> FRevisions;
+    // The first summary waits for the list's first paint: it joins all the
+    // rows of the newest revision, and the list must not wait for it.
+    bool FListPainted = false;
+    bool FSummaryAfterPaint = false;
 };
