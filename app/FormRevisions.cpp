@@ -116,7 +116,11 @@ bool TFormRevisions::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() == QEvent::Paint && Watched == GridRevisions->viewport() && !FListPainted) {
         FListPainted = true;
         if (FSummaryAfterPaint)
-            QTimer::singleShot(0, this, [this]() { Application::RunHandler([this]() { ShowSummary(); }); });
+            QTimer::singleShot(0, this, [this]() {
+                // Unless the user acted first (a selection, an undo).
+                if (FSummaryAfterPaint)
+                    Application::RunHandler([this]() { ShowSummary(); });
+            });
     }
     return QDialog::eventFilter(Watched, Event);
 }
@@ -129,6 +133,7 @@ qint64 TFormRevisions::SelectedRevision() const
 
 void TFormRevisions::ShowSummary()
 {
+    FSummaryAfterPaint = false;
     const qint64 Revision = SelectedRevision();
     LabelResume->setText(Revision > 0 ? QStringLiteral("Révision %1 : ").arg(Revision) + FJournal.Summary(Revision)
                                       : QStringLiteral("Aucune révision enregistrée."));
@@ -136,6 +141,7 @@ void TFormRevisions::ShowSummary()
 
 void TFormRevisions::BtnAnnulerClick()
 {
+    FSummaryAfterPaint = false;
     const qint64 Revision = SelectedRevision();
     if (Revision <= 0)
         return;

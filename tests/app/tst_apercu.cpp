@@ -46,15 +46,7 @@ class TestApercu : public QObject {
 
     std::unique_ptr<TestDatabase> Db;
 
-    void PrepareDemo()
-    {
-        const QString Path = QDir(TestEnv::Dir()).filePath(QStringLiteral("demo.fdb"));
-        QFile::remove(Path);
-        QVERIFY(QFile::copy(QStringLiteral(QUILLET_DEMO_DB), Path));
-        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner);
-        Db = std::make_unique<TestDatabase>(Path);
-        WriteConfiguration(Path);
-    }
+    void PrepareDemo() { UseDemoCopy(QStringLiteral(QUILLET_DEMO_DB), Db); }
 
     double PurseTotal() { return Db->Value(QStringLiteral("select sum(solde) from porte_monnaie")).toDouble(); }
 

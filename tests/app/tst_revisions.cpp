@@ -141,15 +141,7 @@ class TestRevisions : public QObject {
 
     std::unique_ptr<TestDatabase> Db;
 
-    void PrepareDemo()
-    {
-        const QString Path = QDir(TestEnv::Dir()).filePath(QStringLiteral("demo.fdb"));
-        QFile::remove(Path);
-        QVERIFY(QFile::copy(QStringLiteral(QUILLET_DEMO_DB), Path));
-        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner);
-        Db = std::make_unique<TestDatabase>(Path);
-        WriteConfiguration(Path);
-    }
+    void PrepareDemo() { UseDemoCopy(QStringLiteral(QUILLET_DEMO_DB), Db); }
 
     void PrepareFixture()
     {

@@ -22,6 +22,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -433,6 +434,7 @@ private Q_SLOTS:
         Revisions.Reload();
         Revisions.show();
         QCOMPARE(Revisions.GridRevisions->rowCount(), 1);
+        QTRY_VERIFY(!Revisions.LabelResume->text().isEmpty());
         auto Error = std::make_shared<QString>();
         TestServer *Lost = Server.get();
         Modal::WhenShown([Error, Lost](QWidget *Question) {

@@ -12,6 +12,7 @@
 #include "VantreloIniU.h"
 
 #include "support/Modal.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -64,6 +65,18 @@ inline void WriteConfiguration(const QString &Database)
 }
 
 // Opens the window, answering an error box raised at start-up when one comes.
+// A private copy of the demo database Demo, named in the program's
+// configuration and opened as Db.
+inline void UseDemoCopy(const QString &Demo, std::unique_ptr<TestDatabase> &Db)
+{
+    const QString Path = QDir(TestEnv::Dir()).filePath(QStringLiteral("demo.fdb"));
+    QFile::remove(Path);
+    QVERIFY(QFile::copy(Demo, Path));
+    QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner);
+    Db = std::make_unique<TestDatabase>(Path);
+    WriteConfiguration(Path);
+}
+
 // Requests on the demo database, for tests that compare a change with what
 // the database did: columns regime, oldTariff, newTariff, first, last.
 inline void DemoRequests()
