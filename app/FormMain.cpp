@@ -3,15 +3,16 @@
 #include "ui_FormMain.h"
 
 #include "Application.h"
+#include "FormRevisions.h"
 #include "KavClientDataSet.h"
 #include "Log.h"
+#include "RevisionJournal.h"
 #include "SqlExpr.h"
 #include "Startup.h"
 #include "VantreloIniU.h"
+
 #include <QApplication>
 #include <QKeyEvent>
-#include "FormRevisions.h"
-#include "RevisionJournal.h"
 
 TForm1::TForm1(QWidget *Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::TForm1>())

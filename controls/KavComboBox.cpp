@@ -2,8 +2,9 @@
 
 #include "DataSet.h"
 #include "Exception.h"
-#include <algorithm>
 #include "FocusWheel.h"
+
+#include <algorithm>
 
 TKavComboBox::TKavComboBox(QWidget *Owner)
     : QComboBox(Owner)
